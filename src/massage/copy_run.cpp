@@ -1,0 +1,38 @@
+#include "massage/copy_run.h"
+
+#include "massage/massage_rule.h"
+
+namespace massage {
+
+void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut)
+{
+    destination.clear();
+    // Massaging never lengthens a line, so the source's size is room enough.
+    destination.reserve(source.size());
+    const std::size_t n = source.count();
+    for (std::size_t i = 0; i < n; ++i) {
+        lineIn = source.line(i);
+        lineOut.clear();
+        massageLine(lineIn, lineOut);
+        destination.append(lineOut);
+    }
+}
+
+void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
+             std::string& lineIn, std::string& lineOut)
+{
+    source.loadFromFile(sourcePath);
+    massageLines(source, destination, lineIn, lineOut);
+    destination.saveToFile(destPath);
+}
+
+void copyFile(const std::string& sourcePath, const std::string& destPath)
+{
+    LineList source;
+    LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    copyRun(sourcePath, destPath, source, destination, lineIn, lineOut);
+}
+
+}  // namespace massage

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "massage/line_list.h"
+
+namespace massage {
+
+/// Empties destination, then massages every line of source into it in order,
+/// each followed by CR LF. lineIn holds the line being massaged and lineOut
+/// the line being built; both keep the last line's values afterwards.
+void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut);
+
+/// The whole copy run: loads source from sourcePath, massages its lines into
+/// destination and saves that to destPath. A failing step ends the run with its
+/// exception: a failed load changes neither list nor any file; a failed save
+/// leaves the destination file as it was, both lists holding the new texts.
+void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
+             std::string& lineIn, std::string& lineOut);
+
+/// A copy run with lists and working strings of its own, for use without a window.
+void copyFile(const std::string& sourcePath, const std::string& destPath);
+
+}  // namespace massage

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace massage {
+
+/// Reads the whole file at path, every byte of it, with its line breaks made
+/// CR LF. Fails with EFOpenError when the file cannot be opened or is a folder,
+/// EReadError when reading fails part way, and EInvalidOperation ("Text exceeds
+/// memo capacity") when the normalised text would be longer than maxTextSize or
+/// cannot be allocated. The file is closed in every case.
+std::string readTextFile(const std::string& path, std::size_t maxTextSize);
+
+/// Replaces the file at path with bytes, so that a failure leaves the old file
+/// exactly as it was: the bytes go to a new file beside it, are flushed to
+/// disk, and that file is renamed over the old one, keeping its permission
+/// bits. A symbolic link is followed and the file it names is replaced. A
+/// destination that exists but is no regular file (a device, a pipe) is
+/// written in place. Fails with EFCreateError when the file cannot be created
+/// or replaced (missing folder, a folder of that name, no write access, a
+/// read-only file) and EWriteError when writing or flushing fails; no
+/// temporary file is left behind.
+void writeTextFileSafely(const std::string& path, std::string_view bytes);
+
+}  // namespace massage

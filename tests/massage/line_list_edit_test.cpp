@@ -1,0 +1,131 @@
+#include "massage/line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The pieces of a text, split at its CR LF pairs the obvious way.
+std::vector<std::string> piecesOf(const std::string& text)
+{
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            pieces.emplace_back();
+            ++i;
+        } else {
+            pieces.back() += text[i];
+        }
+    }
+    return pieces;
+}
+
+void expectMatches(const massage::LineList& list, const std::string& text)
+{
+    ASSERT_EQ(list.text(), text);
+    const auto pieces = piecesOf(text);
+    ASSERT_EQ(list.pieceCount(), pieces.size());
+    ASSERT_EQ(list.count(), pieces.back().empty() ? pieces.size() - 1 : pieces.size());
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    // Out of order first, then in order: both ways of reaching a piece must agree.
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        ASSERT_EQ(list.line(i), pieces[i]) << "piece " << i;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_EQ(list.lineStart(i), start) << "piece " << i;
+        ASSERT_EQ(list.lineAt(start), i);
+        ASSERT_EQ(list.lineAt(start + pieces[i].size()), i);
+        longest = std::max(longest, pieces[i].size());
+        start += pieces[i].size() + 2;
+    }
+    ASSERT_EQ(list.longestLineLength(), longest);
+}
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    std::size_t offset;
+    std::size_t erase;
+    std::string insert;
+    std::string after;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class LineListEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(LineListEdit, KeepsCountLinesAndIndexRight)
+{
+    const EditCase& c = GetParam();
+    massage::LineList list;
+    list.insert(0, c.before);  // as it stands: setText would make the lone CR and LF breaks
+    if (c.erase)
+        list.erase(c.offset, c.erase);
+    if (!c.insert.empty())
+        list.insert(c.offset, c.insert);
+    expectMatches(list, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineListEdit,
+    testing::Values(EditCase{"InsertAtStart", "ab\r\ncd", 0, 0, "x", "xab\r\ncd"},
+                    EditCase{"InsertAtEnd", "ab\r\ncd", 6, 0, "\r\nef", "ab\r\ncd\r\nef"},
+                    EditCase{"InsertBreakInsideLine", "abcd", 2, 0, "\r\n", "ab\r\ncd"},
+                    EditCase{"InsertInsideCrLfSplitsNothingIntoABreak", "ab\r\ncd", 3, 0, "x", "ab\rx\ncd"},
+                    EditCase{"EraseWholeBreakJoinsLines", "ab\r\ncd\r\nef", 2, 2, "", "abcd\r\nef"},
+                    EditCase{"EraseHalfABreak", "ab\r\ncd", 3, 1, "", "ab\rcd"},
+                    EditCase{"EraseBetweenCrAndLfMakesABreak", "ab\rx\ncd", 3, 1, "", "ab\r\ncd"},
+                    EditCase{"EraseAcrossSeveralLines", "a\r\nb\r\nc\r\nd", 1, 6, "", "a\r\nd"},
+                    EditCase{"EraseEverything", "a\r\nb\r\n", 0, 6, "", ""},
+                    EditCase{"EraseFinalBreakCountsLastLine", "a\r\nb\r\n", 4, 2, "", "a\r\nb"}),
+    [](const testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
+
+TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
+{
+    // Large enough for many index checkpoints, so that edits reach the index's
+    // bookkeeping of shifted and re-indexed stretches.
+    std::mt19937 random(20111227);
+    const std::string alphabet = "ab\r\n\r\n\r\nxy";
+    auto randomBytes = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += alphabet[random() % alphabet.size()];
+        return s;
+    };
+    std::string model;
+    for (int line = 0; line < 20000; ++line)
+        model += std::string(random() % 40, 'w') + "\r\n";
+    massage::LineList list;
+    list.setText(model);
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t offset = random() % (model.size() + 1);
+        switch (random() % 3) {
+        case 0: {
+            const std::string bytes = randomBytes(random() % 3000);
+            list.insert(offset, bytes);
+            model.insert(offset, bytes);
+            break;
+        }
+        case 1: {
+            const std::size_t length = std::min<std::size_t>(random() % 5000, model.size() - offset);
+            list.erase(offset, length);
+            model.erase(offset, length);
+            break;
+        }
+        default: {
+            const std::string line = randomBytes(random() % 50);
+            list.append(line);
+            model += line + "\r\n";
+        }
+        }
+        if (step % 25 == 0)
+            expectMatches(list, model);
+    }
+    expectMatches(list, model);
+}
+
+}  // namespace
