@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QFileDialog;
+
+/// Options of a file dialog, combined with "|".
+enum TOpenOption : unsigned {
+    ofHideReadOnly = 1u << 0,    // no read-only check box
+    ofEnableSizing = 1u << 1,    // the dialog can be resized
+    ofFileMustExist = 1u << 2,   // only the name of an existing file is accepted
+    ofOverwritePrompt = 1u << 3, // naming an existing file asks first (save dialog)
+};
+using TOpenOptions = unsigned;
+
+/// The system's open-file dialog, kept for the life of its owner so that it
+/// remembers the name last chosen in it and opens there the next time.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QObject* owner = nullptr);
+
+    /// Shows the dialog modal to the application. True when the user chose a
+    /// file, whose full path FileName() then gives; false when cancelled.
+    bool Execute();
+
+    /// Full path of the file chosen last (or set before Execute), as local 8-bit bytes.
+    const std::string& FileName() const { return fileName_; }
+    void setFileName(const std::string& fileName) { fileName_ = fileName; }
+    TOpenOptions Options() const { return options_; }
+    void setOptions(TOpenOptions options) { options_ = options; }
+
+    /// Lets a test answer every Execute instead of a person: the path chosen,
+    /// or nothing for cancel. An empty function shows the real dialog again.
+    using Answer = std::function<std::optional<std::string>(const TOpenDialog&)>;
+    static void setTestAnswer(Answer answer);
+
+protected:
+    /// Whether this dialog names a file to write rather than one to read.
+    virtual bool savesFile() const { return false; }
+
+private:
+    void configure(QFileDialog& dialog) const;
+    void place(QFileDialog& dialog) const;
+
+    std::string fileName_;
+    TOpenOptions options_ = ofHideReadOnly | ofEnableSizing;
+};
+
+/// The system's save-file dialog; as TOpenDialog, but for naming a file to write.
+class TSaveDialog : public TOpenDialog {
+    Q_OBJECT
+public:
+    using TOpenDialog::TOpenDialog;
+
+protected:
+    bool savesFile() const override { return true; }
+};
