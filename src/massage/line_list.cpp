@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -153,8 +154,20 @@ void LineList::ensureRoomFor(std::size_t extraBytes)
     }
 }
 
+bool LineList::pointsIntoText(std::string_view bytes) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
+    return at >= begin && at <= begin + text_.capacity();
+}
+
 void LineList::append(std::string_view line)
 {
+    if (pointsIntoText(line)) {
+        // Making room may move the text, and line with it: take a copy first.
+        append(std::string(line));
+        return;
+    }
     ensureRoomFor(line.size() + 2);
     text_.append(line);
     text_ += "\r\n";
@@ -166,6 +179,10 @@ void LineList::append(std::string_view line)
 
 void LineList::insert(std::size_t offset, std::string_view bytes)
 {
+    if (pointsIntoText(bytes)) {
+        insert(offset, std::string(bytes));
+        return;
+    }
     offset = std::min(offset, text_.size());
     ensureRoomFor(bytes.size());
     const Edit edit = beginEdit(offset, 0, bytes.size());

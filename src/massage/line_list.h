@@ -56,14 +56,20 @@ public:
     /// writeTextFileSafely); fails with EFCreateError or EWriteError.
     void saveToFile(const std::string& path) const;
 
-    /// Replaces the text with text, line breaks made CR LF.
+    /// Replaces the text with text, line breaks made CR LF. Fails with
+    /// EInvalidOperation when that is longer than maxTextSize() or cannot be
+    /// allocated, the text kept as it was.
     void setText(std::string_view text);
+    /// Empties the text and lets its memory go.
     void clear();
-    /// Adds line and CR LF at the end of the text.
+    /// Adds line and CR LF at the end of the text; line may be a piece of this
+    /// list. Fails with EInvalidOperation when the text would grow past
+    /// maxTextSize() or cannot be allocated, the text kept as it was.
     void append(std::string_view line);
     /// Makes room for a text of this many bytes, so that appending up to it never copies.
     void reserve(std::size_t bytes);
-    /// Puts bytes at offset as they are (no normalisation).
+    /// Puts bytes at offset as they are (no normalisation); bytes may be a piece
+    /// of this list. Fails as append does.
     void insert(std::size_t offset, std::string_view bytes);
     /// Removes length bytes from offset.
     void erase(std::size_t offset, std::size_t length);
@@ -97,6 +103,8 @@ private:
     }
 
     void ensureRoomFor(std::size_t extraBytes);
+    /// Whether bytes lie in the text's own buffer (a line of this list, say).
+    bool pointsIntoText(std::string_view bytes) const;
     void replaceText(std::string&& text);
     Edit beginEdit(std::size_t offset, std::size_t erased, std::size_t inserted);
     void endEdit(const Edit& edit);

@@ -54,15 +54,18 @@ struct EditCase {
     std::string after;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class LineListEdit : public testing::TestWithParam<EditCase> {};
+class LineListEdit : public testing::TestWithParam<EditCase> { };
 
 TEST_P(LineListEdit, KeepsCountLinesAndIndexRight)
 {
     const EditCase& c = GetParam();
     massage::LineList list;
-    list.insert(0, c.before);  // as it stands: setText would make the lone CR and LF breaks
+    list.insert(0, c.before); // as it stands: setText would make the lone CR and LF breaks
     if (c.erase)
         list.erase(c.offset, c.erase);
     if (!c.insert.empty())
@@ -70,18 +73,17 @@ TEST_P(LineListEdit, KeepsCountLinesAndIndexRight)
     expectMatches(list, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineListEdit,
-    testing::Values(EditCase{"InsertAtStart", "ab\r\ncd", 0, 0, "x", "xab\r\ncd"},
-                    EditCase{"InsertAtEnd", "ab\r\ncd", 6, 0, "\r\nef", "ab\r\ncd\r\nef"},
-                    EditCase{"InsertBreakInsideLine", "abcd", 2, 0, "\r\n", "ab\r\ncd"},
-                    EditCase{"InsertInsideCrLfSplitsNothingIntoABreak", "ab\r\ncd", 3, 0, "x", "ab\rx\ncd"},
-                    EditCase{"EraseWholeBreakJoinsLines", "ab\r\ncd\r\nef", 2, 2, "", "abcd\r\nef"},
-                    EditCase{"EraseHalfABreak", "ab\r\ncd", 3, 1, "", "ab\rcd"},
-                    EditCase{"EraseBetweenCrAndLfMakesABreak", "ab\rx\ncd", 3, 1, "", "ab\r\ncd"},
-                    EditCase{"EraseAcrossSeveralLines", "a\r\nb\r\nc\r\nd", 1, 6, "", "a\r\nd"},
-                    EditCase{"EraseEverything", "a\r\nb\r\n", 0, 6, "", ""},
-                    EditCase{"EraseFinalBreakCountsLastLine", "a\r\nb\r\n", 4, 2, "", "a\r\nb"}),
+INSTANTIATE_TEST_SUITE_P(Cases, LineListEdit,
+    testing::Values(EditCase { "InsertAtStart", "ab\r\ncd", 0, 0, "x", "xab\r\ncd" },
+        EditCase { "InsertAtEnd", "ab\r\ncd", 6, 0, "\r\nef", "ab\r\ncd\r\nef" },
+        EditCase { "InsertBreakInsideLine", "abcd", 2, 0, "\r\n", "ab\r\ncd" },
+        EditCase { "InsertInsideCrLfSplitsNothingIntoABreak", "ab\r\ncd", 3, 0, "x", "ab\rx\ncd" },
+        EditCase { "EraseWholeBreakJoinsLines", "ab\r\ncd\r\nef", 2, 2, "", "abcd\r\nef" },
+        EditCase { "EraseHalfABreak", "ab\r\ncd", 3, 1, "", "ab\rcd" },
+        EditCase { "EraseBetweenCrAndLfMakesABreak", "ab\rx\ncd", 3, 1, "", "ab\r\ncd" },
+        EditCase { "EraseAcrossSeveralLines", "a\r\nb\r\nc\r\nd", 1, 6, "", "a\r\nd" },
+        EditCase { "EraseEverything", "a\r\nb\r\n", 0, 6, "", "" },
+        EditCase { "EraseFinalBreakCountsLastLine", "a\r\nb\r\n", 4, 2, "", "a\r\nb" }),
     [](const testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
 
 TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
@@ -128,4 +130,4 @@ TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
     expectMatches(list, model);
 }
 
-}  // namespace
+} // namespace

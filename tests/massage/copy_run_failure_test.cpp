@@ -1,0 +1,263 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "massage/copy_run.h"
+#include "massage/errors.h"
+#include "massage/line_list.h"
+#include "test_files.h"
+
+namespace {
+
+using massage::EFCreateError;
+using massage::EFOpenError;
+using massage::EWriteError;
+using testfiles::Outcome;
+using testfiles::TempFolder;
+using testfiles::threw;
+
+const std::string kOldDestination = "the old destination\r\n";
+
+/// Everything in a folder and below, names and bytes: what a failed run must
+/// leave as it found it, with no temporary file added.
+std::string snapshotOf(const TempFolder& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        std::string line = entry.path().lexically_relative(folder.path()).string() + ":";
+        if (entry.symlink_status().type() == std::filesystem::file_type::regular)
+            line += testfiles::readFile(entry.path().string());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string shot;
+    for (const auto& line : entries)
+        shot += line + "\n";
+    return shot;
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const TempFolder&)> setUp;
+    std::string source; // names in the folder
+    std::string destination;
+    bool failsToOpen; // else it fails to create the destination
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyRunFailure : public testing::TestWithParam<FailureCase> { };
+
+TEST_P(CopyRunFailure, ReportsThePathAndLeavesEveryFileAsItWas)
+{
+    const FailureCase& c = GetParam();
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", "nan\n");
+    testfiles::writeFile(folder / "destination", kOldDestination);
+    if (c.setUp)
+        c.setUp(folder);
+    const std::string before = snapshotOf(folder);
+
+    if (c.failsToOpen) {
+        EXPECT_THROW_MESSAGE(massage::copyFile(folder / c.source, folder / c.destination), EFOpenError,
+            "Cannot open file " + folder / c.source);
+    } else {
+        EXPECT_THROW_MESSAGE(massage::copyFile(folder / c.source, folder / c.destination), EFCreateError,
+            "Cannot create file " + folder / c.destination);
+    }
+    EXPECT_EQ(snapshotOf(folder), before);
+}
+
+void makeFolder(const TempFolder& f)
+{
+    std::filesystem::create_directory(f / "folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRunFailure,
+    testing::Values(FailureCase { "MissingSource", nullptr, "missing", "destination", true },
+        FailureCase { "FolderAsSource", makeFolder, "folder", "destination", true },
+        FailureCase { "SourceBelowAFile", nullptr, "source/x", "destination", true },
+        FailureCase { "FolderAsDestination", makeFolder, "source", "folder", false },
+        FailureCase { "DestinationInAMissingFolder", nullptr, "source", "missing/destination", false },
+        FailureCase { "LinkToAFolderAsDestination",
+            [](const TempFolder& f) {
+                makeFolder(f);
+                std::filesystem::create_symlink("folder", f / "link");
+            },
+            "source", "link", false },
+        FailureCase { "LoopOfLinksAsDestination",
+            [](const TempFolder& f) { std::filesystem::create_symlink("loop", f / "loop"); }, "source", "loop",
+            false }),
+    [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+TEST(CopyRunFailure, AFailedLoadChangesNeitherList)
+{
+    TempFolder folder;
+    massage::LineList source;
+    massage::LineList destination;
+    source.setText("old source");
+    destination.setText("old destination");
+    std::string lineIn;
+    std::string lineOut;
+    EXPECT_THROW(massage::copyRun(folder / "missing", folder / "destination", source, destination, lineIn, lineOut),
+        EFOpenError);
+    EXPECT_EQ(source.text(), "old source");
+    EXPECT_EQ(destination.text(), "old destination");
+    EXPECT_EQ(folder.names(), std::vector<std::string> {});
+}
+
+TEST(CopyRunFailure, AFailedSaveLeavesBothListsWithTheNewTexts)
+{
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", "ban\nan");
+    massage::LineList source;
+    massage::LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    EXPECT_THROW(massage::copyRun(folder / "source", folder / "none/destination", source, destination, lineIn, lineOut),
+        EFCreateError);
+    EXPECT_EQ(source.text(), "ban\r\nan");
+    EXPECT_EQ(destination.text(), "bX\r\nX\r\n");
+}
+
+// Writing fails for real: a file-size limit in a child process makes the
+// write stop part way, as a full disk would.
+
+struct WriteFailureCase {
+    const char* name;
+    bool destinationExists;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyRunWriteFailure : public testing::TestWithParam<WriteFailureCase> { };
+
+TEST_P(CopyRunWriteFailure, LeavesTheDestinationUntouchedAndNoTemporaryFile)
+{
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", std::string(64 << 10, 'n') + "\n");
+    if (GetParam().destinationExists)
+        testfiles::writeFile(folder / "destination", kOldDestination);
+    const std::string before = snapshotOf(folder);
+
+    const Outcome outcome = testfiles::outcomeInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN); // fail the write with EFBIG instead of ending the process
+        const rlimit limit { 4096, 4096 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            throw std::runtime_error("setrlimit");
+        massage::copyFile(folder / "source", folder / "destination");
+    });
+    EXPECT_EQ(outcome, threw<EWriteError>("Stream write error"));
+    EXPECT_EQ(snapshotOf(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRunWriteFailure,
+    testing::Values(WriteFailureCase { "OverAnExistingFile", true }, WriteFailureCase { "ToANewFile", false }),
+    [](const testing::TestParamInfo<WriteFailureCase>& row) { return std::string(row.param.name); });
+
+TEST(CopyRunWriteFailure, AFullDeviceWrittenInPlaceStaysADevice)
+{
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", "nan\n");
+    const std::vector<std::string> devBefore = [] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator("/dev"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    EXPECT_THROW_MESSAGE(massage::copyFile(folder / "source", "/dev/full"), EWriteError, "Stream write error");
+    EXPECT_TRUE(S_ISCHR(testfiles::modeOf("/dev/full")));
+    std::vector<std::string> devAfter;
+    for (const auto& e : std::filesystem::directory_iterator("/dev"))
+        devAfter.push_back(e.path().filename().string());
+    std::sort(devAfter.begin(), devAfter.end());
+    EXPECT_EQ(devAfter, devBefore);
+}
+
+// Faults of access rights. Root may write anything, so the run is made as
+// the user nobody in a child process.
+
+/// Gives up root for the user nobody; does nothing for anyone else.
+void becomeUnprivileged()
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot become nobody");
+}
+
+struct RightsCase {
+    const char* name;
+    std::function<void(const TempFolder&)> setUp;
+    std::string source;
+    std::string destination;
+    bool failsToOpen;
+};
+
+void PrintTo(const RightsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyRunWithoutRights : public testing::TestWithParam<RightsCase> { };
+
+TEST_P(CopyRunWithoutRights, FailsAndLeavesEveryFileAsItWas)
+{
+    if (::geteuid() == 0 && !::getpwnam("nobody"))
+        GTEST_SKIP() << "running as root with no user nobody to drop to";
+    const RightsCase& c = GetParam();
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    testfiles::writeFile(folder / "source", "nan\n");
+    testfiles::writeFile(folder / "destination", kOldDestination);
+    ::chmod((folder / "destination").c_str(), 0666);
+    c.setUp(folder);
+    const std::string before = snapshotOf(folder);
+
+    const Outcome outcome = testfiles::outcomeInChild([&] {
+        becomeUnprivileged();
+        massage::copyFile(folder / c.source, folder / c.destination);
+    });
+    EXPECT_EQ(outcome,
+        c.failsToOpen ? threw<EFOpenError>("Cannot open file " + folder / c.source)
+                      : threw<EFCreateError>("Cannot create file " + folder / c.destination));
+    EXPECT_EQ(snapshotOf(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRunWithoutRights,
+    testing::Values(
+        RightsCase { "ReadOnlyDestinationFile", [](const TempFolder& f) { ::chmod((f / "destination").c_str(), 0444); },
+            "source", "destination", false },
+        RightsCase { "FolderWithoutWriteAccess",
+            [](const TempFolder& f) {
+                std::filesystem::create_directory(f / "locked");
+                testfiles::writeFile(f / "locked/destination", kOldDestination);
+                ::chmod((f / "locked/destination").c_str(), 0666);
+                ::chmod((f / "locked").c_str(), 0555);
+            },
+            "source", "locked/destination", false },
+        RightsCase { "UnreadableSource", [](const TempFolder& f) { ::chmod((f / "source").c_str(), 0); }, "source",
+            "destination", true }),
+    [](const testing::TestParamInfo<RightsCase>& row) { return std::string(row.param.name); });
+
+} // namespace
