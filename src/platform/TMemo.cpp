@@ -1,9 +1,44 @@
-// A placeholder until the view draws its text: the properties work, nothing is drawn.
 #include "platform/TMemo.h"
 
-TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/memo_columns.h"
+#include "platform/memo_painter.h"
+
+namespace {
+
+/// A fixed-width font at the window's size, so that a column is a fixed
+/// number of pixels and any column of any row is found by arithmetic.
+QFont memoFont()
 {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFont(memoFont());
+    setTabStop(true);
     setScrollBars(ssNone);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    measureFont();
+    lines_.setChangeListener([this] { linesChanged(); });
+    updateScrollBars();
 }
 
 void TMemo::setScrollBars(TScrollStyle style)
@@ -23,4 +58,268 @@ bool TMemo::TabStop() const
 void TMemo::setTabStop(bool on)
 {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+std::size_t TMemo::SelStart() const
+{
+    return editor_.selectionFirst().offset;
+}
+
+std::size_t TMemo::SelLength() const
+{
+    return editor_.selectionLast().offset - editor_.selectionFirst().offset;
+}
+
+std::string TMemo::SelText() const
+{
+    return std::string(editor_.selectedBytes());
+}
+
+void TMemo::linesChanged()
+{
+    // Called on every change, a copy run's millions of appends included: note
+    // it and ask for one catch-up once control is back in the event loop.
+    if (!editing_)
+        textReplaced_ = true;
+    if (syncPending_)
+        return;
+    syncPending_ = true;
+    QMetaObject::invokeMethod(this, &TMemo::syncWithLines, Qt::QueuedConnection);
+}
+
+void TMemo::syncWithLines()
+{
+    if (!syncPending_)
+        return;
+    applyLineChanges();
+    viewport()->update();
+}
+
+void TMemo::applyLineChanges()
+{
+    if (!syncPending_)
+        return;
+    syncPending_ = false;
+    if (textReplaced_) {
+        // Someone else changed the text: the caret's row and the undo steps
+        // no longer fit it. Finding the caret's new row could mean scanning a
+        // long row, so it goes to the start, as after loading a text.
+        textReplaced_ = false;
+        editor_.reset();
+        widestSeen_ = 0;
+    }
+    updateScrollBars();
+}
+
+void TMemo::measureFont()
+{
+    const QFontMetricsF metrics(font());
+    charWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+}
+
+std::size_t TMemo::visibleRows() const
+{
+    return static_cast<std::size_t>(std::max(1, viewport()->height() / lineHeight_));
+}
+
+std::size_t TMemo::visibleColumns() const
+{
+    return std::max<std::size_t>(1, static_cast<std::size_t>(viewport()->width() / charWidth_));
+}
+
+void TMemo::updateScrollBars()
+{
+    settingBars_ = true;
+    const std::size_t rows = lines_.pieceCount();
+    const std::size_t pageRows = visibleRows();
+    const std::size_t lastTop = rows > pageRows ? rows - pageRows : 0;
+    topRow_ = std::min(topRow_, lastTop);
+    rowScale_ = memo::ScrollScale(lastTop);
+    verticalScrollBar()->setRange(0, rowScale_.maximum());
+    verticalScrollBar()->setPageStep(rowScale_.toStep(pageRows));
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setValue(rowScale_.toValue(topRow_));
+
+    // One column more than the widest row, for the caret after its last byte.
+    const std::size_t columns = std::max(lines_.longestLineLength(), widestSeen_) + 1;
+    const std::size_t pageColumns = visibleColumns();
+    const std::size_t lastLeft = columns > pageColumns ? columns - pageColumns : 0;
+    leftColumn_ = std::min(leftColumn_, lastLeft);
+    columnScale_ = memo::ScrollScale(lastLeft);
+    horizontalScrollBar()->setRange(0, columnScale_.maximum());
+    horizontalScrollBar()->setPageStep(columnScale_.toStep(pageColumns));
+    horizontalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setValue(columnScale_.toValue(leftColumn_));
+    settingBars_ = false;
+}
+
+void TMemo::scrollTo(std::size_t row, std::size_t column)
+{
+    applyLineChanges();
+    topRow_ = row;
+    leftColumn_ = column;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TMemo::scrollContentsBy(int, int)
+{
+    if (settingBars_)
+        return;
+    // The bars moved by the user: their values stand for rows and columns.
+    topRow_ = rowScale_.toPosition(verticalScrollBar()->value());
+    leftColumn_ = columnScale_.toPosition(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void TMemo::ensureCaretVisible()
+{
+    const memo::TextPos caret = editor_.caret();
+    const std::size_t rows = visibleRows();
+    if (caret.row < topRow_)
+        topRow_ = caret.row;
+    else if (caret.row >= topRow_ + rows)
+        topRow_ = caret.row + 1 - rows;
+    const std::size_t column = editor_.caretColumn();
+    const std::size_t columns = visibleColumns();
+    widestSeen_ = std::max(widestSeen_, column);
+    if (column < leftColumn_)
+        leftColumn_ = column;
+    else if (column >= leftColumn_ + columns)
+        leftColumn_ = column + 1 - columns;
+    updateScrollBars();
+    viewport()->update();
+}
+
+QRect TMemo::cellRect(std::size_t row, std::size_t column) const
+{
+    const auto left = static_cast<qreal>(column) - static_cast<qreal>(leftColumn_);
+    const auto top = static_cast<qreal>(row) - static_cast<qreal>(topRow_);
+    return QRectF(left * charWidth_, top * lineHeight_, charWidth_, lineHeight_).toAlignedRect();
+}
+
+std::pair<std::size_t, std::size_t> TMemo::rowColumnAt(QPointF point, bool nearestEdge) const
+{
+    const qreal rowsDown = std::floor(point.y() / lineHeight_);
+    const qreal columnsRight = nearestEdge ? std::round(point.x() / charWidth_) : std::floor(point.x() / charWidth_);
+    // Above or left of the viewport (a drag leaving it): rows and columns before the first shown.
+    const auto step = [](std::size_t from, qreal by) {
+        if (by >= 0)
+            return from + static_cast<std::size_t>(by);
+        return from - std::min(from, static_cast<std::size_t>(-by));
+    };
+    return { step(topRow_, rowsDown), step(leftColumn_, columnsRight) };
+}
+
+void TMemo::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        measureFont();
+        updateScrollBars();
+        viewport()->update();
+    }
+}
+
+void TMemo::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TMemo::paintEvent(QPaintEvent*)
+{
+    applyLineChanges();
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.fillRect(viewport()->rect(), colours.color(QPalette::Base));
+    painter.setFont(font());
+    const memo::PaintFrame frame {
+        topRow_,
+        leftColumn_,
+        visibleRows() + 1,
+        visibleColumns() + 1,
+        charWidth_,
+        lineHeight_,
+        ascent_,
+        editor_.selectionFirst().offset,
+        editor_.selectionLast().offset,
+        hasFocus() && caretShown_ ? std::optional(editor_.caret()) : std::nullopt,
+        colours.color(QPalette::Text),
+        colours.color(QPalette::Base),
+        colours.color(QPalette::Highlight),
+        colours.color(QPalette::HighlightedText),
+    };
+    const std::size_t widest = memo::paintRows(painter, lines_, frame);
+    if (widest > widestSeen_) {
+        widestSeen_ = widest;
+        updateScrollBars(); // only widens the range: nothing on screen moves
+    }
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event)
+{
+    syncWithLines();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [row, column] = rowColumnAt(event->position(), true);
+    editor_.moveTo(editor_.positionAt(row, column), event->modifiers() & Qt::ShiftModifier);
+    restartCaretBlink();
+    ensureCaretVisible();
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    syncWithLines();
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const auto [row, column] = rowColumnAt(event->position(), true);
+    editor_.moveTo(editor_.positionAt(row, column), true);
+    ensureCaretVisible();
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    syncWithLines();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [row, column] = rowColumnAt(event->position(), false);
+    editor_.selectWordAt(row, column);
+    ensureCaretVisible();
+}
+
+void TMemo::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartCaretBlink();
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    caretBlink_.stop();
+    viewport()->update();
+}
+
+void TMemo::restartCaretBlink()
+{
+    caretShown_ = true;
+    const int flashTime = QApplication::cursorFlashTime();
+    if (flashTime > 0)
+        caretBlink_.start(flashTime / 2, this);
+    else
+        caretBlink_.stop();
+    viewport()->update();
+}
+
+void TMemo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != caretBlink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    viewport()->update();
 }
