@@ -1,0 +1,99 @@
+#include "Vorlu1.h"
+
+#include "massage/copy_run.h"
+#include "platform/TApplication.h"
+#include "platform/TScreen.h"
+#include "platform/busy_cursor.h"
+
+TVorlf1* Vorlf1 = nullptr;
+
+TVorlf1::TVorlf1(QWidget* parent)
+    : TForm(parent)
+{
+    ReadLayout(kVorlf1Layout,
+        {
+            publishedField("buSpecSource", buSpecSource),
+            publishedField("buDest", buDest),
+            publishedField("buQuit", buQuit),
+            publishedField("laSource", laSource),
+            publishedField("laDest", laDest),
+            publishedField("buDoLoadCopySave", buDoLoadCopySave),
+            publishedField("laInst1", laInst1),
+            publishedField("laInst2", laInst2),
+            publishedField("laExplainLock", laExplainLock),
+            publishedField("OpenDialog1", OpenDialog1),
+            publishedField("SaveDialog1", SaveDialog1),
+            publishedField("meSource", meSource),
+            publishedField("meDest", meDest),
+        },
+        {
+            publishedHandler("FormCreate", this, &TVorlf1::FormCreate),
+            publishedHandler("buQuitClick", this, &TVorlf1::buQuitClick),
+            publishedHandler("buSpecSourceClick", this, &TVorlf1::buSpecSourceClick),
+            publishedHandler("buDestClick", this, &TVorlf1::buDestClick),
+            publishedHandler("buDoLoadCopySaveClick", this, &TVorlf1::buDoLoadCopySaveClick),
+        });
+}
+
+void TVorlf1::FormCreate(QObject*)
+{
+    setTop(Screen->Height() / 3 - ClientHeight() / 2);
+    setLeft(Screen->Width() / 2 - ClientWidth() / 2);
+    Application->setTitle("Vorl");
+    setCaption("Vorl, version 27 Jly 2011");
+    laSource->setCaption("(source file not yet specified)");
+    laDest->setCaption("(destination file not yet specified)");
+    laExplainLock->setCaption("You must specify source and destination files before you can click \"Do it\".");
+    buDoLoadCopySave->setEnabled(false);
+    boSourceSpecified = false;
+    boDestSpecified = false;
+    meSource->setWantReturns(false);
+    meDest->setWantReturns(false);
+    meSource->setWordWrap(false);
+    meDest->setWordWrap(false);
+    meSource->setScrollBars(ssBoth);
+    meDest->setScrollBars(ssBoth);
+    meSource->setReadOnly(true);
+    meSource->setTabStop(false);
+    meDest->setTabStop(false);
+}
+
+void TVorlf1::buQuitClick(QObject*)
+{
+    Application->Terminate();
+}
+
+void TVorlf1::buSpecSourceClick(QObject*)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    stSourceFile = OpenDialog1->FileName();
+    laSource->setCaption(stSourceFile);
+    boSourceSpecified = true;
+    if (boDestSpecified)
+        buDoLoadCopySave->setEnabled(true);
+}
+
+void TVorlf1::buDestClick(QObject*)
+{
+    if (!SaveDialog1->Execute())
+        return;
+    stDestFile = SaveDialog1->FileName();
+    laDest->setCaption(stDestFile);
+    boDestSpecified = true;
+    if (boSourceSpecified)
+        buDoLoadCopySave->setEnabled(true);
+}
+
+void TVorlf1::buDoLoadCopySaveClick(QObject*)
+{
+    const BusyCursor busy;
+    meSource->Lines().loadFromFile(stSourceFile);
+    MassageLines();
+    meDest->Lines().saveToFile(stDestFile);
+}
+
+void TVorlf1::MassageLines()
+{
+    massage::massageLines(meSource->Lines(), meDest->Lines(), stLineIn, stLineOut);
+}

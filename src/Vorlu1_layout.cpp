@@ -1,0 +1,45 @@
+// The main window's stored layout, as the form designer saved it.
+#include "Vorlu1.h"
+
+const FormLayout kVorlf1Layout = {
+    .className = "TVorlf1",
+    .name = "Vorlf1",
+    .left = 347,
+    .top = 121,
+    .width = 496,
+    .height = 355,
+    .clientWidth = 488,
+    .clientHeight = 328,
+    .caption = "Vorlf1",
+    .color = "clBtnFace",
+    .font = {.name = "MS Sans Serif", .height = -11, .color = "clWindowText"},
+    .pixelsPerInch = 96,
+    .textHeight = 13,
+    .events = {{"OnCreate", "FormCreate"}},
+    .components = {
+        {.className = "TLabel", .name = "laSource", .left = 112, .top = 56, .width = 42, .height = 13,
+         .caption = "laSource", .showAccelChar = false}, // shows a path, "&" included
+        {.className = "TLabel", .name = "laDest", .left = 112, .top = 96, .width = 30, .height = 13,
+         .caption = "laDest", .showAccelChar = false}, // shows a path, "&" included
+        {.className = "TLabel", .name = "laInst1", .left = 16, .top = 8, .width = 220, .height = 13,
+         .caption = "A program to copy text from one file to another,"},
+        {.className = "TLabel", .name = "laInst2", .left = 16, .top = 24, .width = 181, .height = 13,
+         .caption = "massaging the contents along the way"},
+        {.className = "TLabel", .name = "laExplainLock", .left = 112, .top = 136, .width = 66, .height = 13,
+         .caption = "laExplainLock"},
+        {.className = "TButton", .name = "buSpecSource", .left = 16, .top = 48, .width = 75, .height = 25,
+         .caption = "&Source", .tabOrder = 0, .events = {{"OnClick", "buSpecSourceClick"}}},
+        {.className = "TButton", .name = "buDest", .left = 16, .top = 88, .width = 75, .height = 25,
+         .caption = "&Destination", .tabOrder = 1, .events = {{"OnClick", "buDestClick"}}},
+        {.className = "TButton", .name = "buQuit", .left = 352, .top = 8, .width = 75, .height = 25,
+         .caption = "&Quit", .tabOrder = 2, .events = {{"OnClick", "buQuitClick"}}},
+        {.className = "TButton", .name = "buDoLoadCopySave", .left = 16, .top = 128, .width = 75, .height = 25,
+         .caption = "&Do it", .tabOrder = 3, .events = {{"OnClick", "buDoLoadCopySaveClick"}}},
+        {.className = "TMemo", .name = "meSource", .left = 16, .top = 168, .width = 209, .height = 121,
+         .lines = {"meSource"}, .tabOrder = 4},
+        {.className = "TMemo", .name = "meDest", .left = 240, .top = 168, .width = 209, .height = 121,
+         .lines = {"meDest"}, .tabOrder = 5},
+        {.className = "TOpenDialog", .name = "OpenDialog1"},
+        {.className = "TSaveDialog", .name = "SaveDialog1"},
+    },
+};

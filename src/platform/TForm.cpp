@@ -1,0 +1,89 @@
+#include "platform/TForm.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "platform/TButton.h"
+#include "platform/accelerators.h"
+#include "platform/qt_text.h"
+
+TForm::TForm(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+}
+
+TForm::~TForm()
+{
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+}
+
+std::string TForm::Caption() const
+{
+    return fromQt(windowTitle());
+}
+
+void TForm::setCaption(const std::string& caption)
+{
+    setWindowTitle(toQt(caption));
+}
+
+QColor TForm::Color() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void TForm::setColor(const QColor& color)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, color);
+    setPalette(colors);
+    setAutoFillBackground(true);
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (focusWidget() == nullptr)
+        focusFirstControl();
+}
+
+void TForm::focusFirstControl()
+{
+    for (const auto& [order, widget] : tabOrder_) {
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Alt+letter is taken before Qt's shortcuts see it: Qt is told the key is
+    // wanted (ShortcutOverride accepted), and the key press then clicks the
+    // first enabled button, in creation order, whose caption marks the letter.
+    const bool overrideAsked = event->type() == QEvent::ShortcutOverride;
+    if ((overrideAsked || event->type() == QEvent::KeyPress) && belongsHere(watched)) {
+        const auto letter = altLetterOf(*static_cast<QKeyEvent*>(event));
+        if (letter && anyMarks(components_, *letter)) {
+            event->accept();
+            if (!overrideAsked) {
+                if (TButton* target = acceleratorTarget(components_, *letter))
+                    target->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm::belongsHere(QObject* watched) const
+{
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == this;
+    if (auto* window = qobject_cast<QWindow*>(watched))
+        return window == windowHandle();
+    return false;
+}
