@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <string_view>
+
+#include "platform/TMemo.h"
+
+// Helpers shared by the view's tests.
+
+/// The view's whole text, bytes as they are.
+inline QByteArray textOf(const TMemo& memo)
+{
+    const std::string_view text = memo.Lines().text();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// Gives the view exactly these bytes (no line break normalisation, so lone
+/// CR and LF stay), and lets it catch up as it would in the event loop.
+inline void setRawText(TMemo& memo, const QByteArray& bytes)
+{
+    memo.Lines().clear();
+    memo.Lines().insert(0, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QCoreApplication::processEvents();
+}
+
+/// The centre of the cell at column x, row y of point, in viewport coordinates.
+inline QPoint cellCentre(const TMemo& memo, QPoint columnRow)
+{
+    return memo.cellRect(static_cast<std::size_t>(columnRow.y()), static_cast<std::size_t>(columnRow.x())).center();
+}
