@@ -1,0 +1,108 @@
+// The application object: how a failure is shown, and that the program
+// carries on after a handler fails.
+#include <QtTest>
+#include <memory>
+
+#include "massage/errors.h"
+#include "message_box_catcher.h"
+#include "platform/TApplication.h"
+#include "platform/TButton.h"
+#include "test_form.h"
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Application->setTitle("Vorl"); }
+
+    void showExceptionBoxText_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+        QTest::newRow("ends in a full stop") << QByteArray("Done.") << QByteArray("Done.");
+        QTest::newRow("ends below the full stop") << QByteArray("Wait, ") << QByteArray("Wait, ");
+        QTest::newRow("ends in a letter") << QByteArray("Stream write error") << QByteArray("Stream write error.");
+        QTest::newRow("ends above 0x7F") << QByteArray("Cannot open file /tmp/caf\xc3\xa9")
+                                         << QByteArray("Cannot open file /tmp/caf\xc3\xa9.");
+        QTest::newRow("markup shown as it is")
+            << QByteArray("Cannot open file /tmp/<b>x</b>") << QByteArray("Cannot open file /tmp/<b>x</b>.");
+    }
+
+    void showExceptionBoxText()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, shown);
+        auto seen = std::make_shared<SeenMessageBox>();
+        catchNextMessageBox(seen);
+        Application->ShowException(massage::Exception(message.toStdString()));
+        QVERIFY(seen->seen);
+        QCOMPARE(seen->text, QString::fromUtf8(shown));
+        QCOMPARE(seen->textFormat, Qt::PlainText);
+    }
+
+    void showExceptionBoxLooks()
+    {
+        auto seen = std::make_shared<SeenMessageBox>();
+        catchNextMessageBox(seen);
+        Application->ShowException(massage::EWriteError());
+        QVERIFY(seen->seen);
+        QCOMPARE(seen->title, QString("Vorl"));
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->buttonCount, 1);
+        QCOMPARE(seen->standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen->modality, Qt::ApplicationModal);
+    }
+
+    void failingClickIsShownAndTheProgramGoesOn()
+    {
+        TTestForm form;
+        int clicks = 0;
+        form.buSalt->setOnClick([&clicks](QObject*) {
+            ++clicks;
+            throw massage::EFOpenError("/nowhere/salt");
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        for (int round = 1; round <= 2; ++round) {
+            auto seen = std::make_shared<SeenMessageBox>();
+            catchNextMessageBox(seen);
+            QTest::mouseClick(form.buSalt, Qt::LeftButton);
+            QVERIFY(seen->seen);
+            QCOMPARE(seen->text, QString("Cannot open file /nowhere/salt."));
+            QCOMPARE(seen->title, QString("Vorl"));
+            QCOMPARE(clicks, round);
+        }
+        QVERIFY(form.isVisible());
+    }
+
+    void failingOnCreateIsShownAndTheFormIsBuilt()
+    {
+        FormLayout layout = testLayout();
+        layout.events = { { "OnCreate", "failingCreate" } };
+        auto seen = std::make_shared<SeenMessageBox>();
+        catchNextMessageBox(seen);
+        TTestForm form(layout);
+        QVERIFY(seen->seen);
+        QCOMPARE(seen->text, QString("Stream read error."));
+        QCOMPARE(form.calls, std::vector<std::string> { "failingCreate" });
+        QVERIFY(form.buSalt != nullptr);
+    }
+
+    void firstFormCreatedIsTheMainForm()
+    {
+        TTestForm* first = nullptr;
+        TTestForm* second = nullptr;
+        Application->CreateForm(first);
+        Application->CreateForm(second);
+        QVERIFY(first != nullptr && second != nullptr && first != second);
+        QCOMPARE(Application->MainForm(), first);
+        // Terminated before it runs, Run starts no loop; it frees the forms.
+        Application->Terminate();
+        Application->Run();
+        QCOMPARE(Application->MainForm(), nullptr);
+    }
+};
+
+QTEST_MAIN(ApplicationTest)
+#include "application_test.moc"

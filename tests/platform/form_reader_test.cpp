@@ -1,0 +1,175 @@
+// Reading a stored layout: names that must be known, the order of creation and
+// OnCreate, scaling to the display's text height, and the accelerators.
+#include <QtTest>
+#include <functional>
+
+#include "platform/TForm.h"
+#include "test_form.h"
+
+using LayoutChange = std::function<void(FormLayout&)>;
+Q_DECLARE_METATYPE(LayoutChange)
+
+class FormReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { TForm::setTextHeightOverride(std::nullopt); }
+
+    void unknownNameFailsAtStartUp_data()
+    {
+        QTest::addColumn<LayoutChange>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("class") << LayoutChange([](FormLayout& l) { l.components[1].className = "TCheckBox"; })
+                               << "Class TCheckBox not found";
+        QTest::newRow("component without a field")
+            << LayoutChange([](FormLayout& l) { l.components[1].name = "buGamma"; })
+            << "Component buGamma has no field in the form";
+        QTest::newRow("field of another class") << LayoutChange([](FormLayout& l) {
+            l.components[1].className = "TLabel";
+            l.components[1].events.clear();
+        }) << "Field buBeta cannot hold a TLabel";
+        QTest::newRow("field without a component") << LayoutChange([](FormLayout& l) { l.components.pop_back(); })
+                                                   << "Field buSalt has no component in the stored layout";
+        QTest::newRow("component's handler")
+            << LayoutChange([](FormLayout& l) { l.components[1].events[0].handler = "buBetaClik"; })
+            << "Handler buBetaClik of buBeta.OnClick not found";
+        QTest::newRow("component's event")
+            << LayoutChange([](FormLayout& l) { l.components[1].events[0].event = "OnDblClick"; })
+            << "buBeta has no event OnDblClick";
+        QTest::newRow("form's handler") << LayoutChange([](FormLayout& l) { l.events[0].handler = "FormCreated"; })
+                                        << "Handler FormCreated of TestForm.OnCreate not found";
+        QTest::newRow("form's event") << LayoutChange([](FormLayout& l) {
+            l.events.push_back({ "OnPaint", "FormCreate" });
+        }) << "TestForm has no event OnPaint";
+        QTest::newRow("colour") << LayoutChange([](FormLayout& l) { l.color = "clMoneyGreen"; })
+                                << "Colour clMoneyGreen not found";
+    }
+
+    void unknownNameFailsAtStartUp()
+    {
+        QFETCH(LayoutChange, change);
+        QFETCH(QString, message);
+        FormLayout layout = testLayout();
+        change(layout);
+        try {
+            TTestForm form(layout);
+            QFAIL("the form was built");
+        } catch (const ELayoutError& failure) {
+            QCOMPARE(QString(failure.what()), message);
+        }
+    }
+
+    void onCreateRunsOnceWhenEveryComponentIsRead()
+    {
+        TTestForm form;
+        QVERIFY(form.everyFieldFilledAtCreate);
+        QCOMPARE(form.calls, std::vector<std::string> { "FormCreate" });
+    }
+
+    void componentsInStoredOrderOwnedByTheForm()
+    {
+        TTestForm form;
+        QCOMPARE(form.Components().size(), std::size_t(4));
+        QCOMPARE(form.Components()[0], static_cast<QObject*>(form.laText));
+        QCOMPARE(form.Components()[3], static_cast<QObject*>(form.buSalt));
+        QCOMPARE(form.buBeta->parent(), &form);
+        QCOMPARE(form.buBeta->objectName(), QString("buBeta"));
+    }
+
+    void scaledToTheTextHeight_data()
+    {
+        QTest::addColumn<int>("textHeight");
+        QTest::addColumn<QRect>("buBravo");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("as stored") << 13 << QRect(96, 30, 75, 25) << QSize(200, 100);
+        QTest::newRow("twice") << 26 << QRect(192, 60, 150, 50) << QSize(400, 200);
+        // 96 * 14 / 13 = 103.4, 30 * 14 / 13 = 32.3, 75 * 14 / 13 = 80.8, 25 * 14 / 13 = 26.9
+        QTest::newRow("rounded to the nearest") << 14 << QRect(103, 32, 81, 27) << QSize(215, 108);
+        QTest::newRow("smaller") << 10 << QRect(74, 23, 58, 19) << QSize(154, 77);
+    }
+
+    void scaledToTheTextHeight()
+    {
+        QFETCH(int, textHeight);
+        QFETCH(QRect, buBravo);
+        QFETCH(QSize, client);
+        TForm::setTextHeightOverride(textHeight);
+        TTestForm form;
+        QCOMPARE(form.buBravo->geometry(), buBravo);
+        QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), client);
+        // The window's place on the screen is not scaled.
+        QCOMPARE(QPoint(form.Left(), form.Top()), QPoint(10, 20));
+    }
+
+    void fontStandsInForTheStoredOne()
+    {
+        TTestForm form;
+        QCOMPARE(form.Font().pointSize(), 8);
+        QCOMPARE(QFontMetrics(form.Font()).height(), 13);
+        QCOMPARE(form.buBeta->font(), form.Font());
+    }
+
+    void tabOrderAsStored()
+    {
+        TTestForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.buBravo);
+        const QList<QWidget*> expected { form.buBeta, form.buSalt, form.buBravo };
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void altLetterClicksTheFirstEnabledMarkingIt_data()
+    {
+        QTest::addColumn<bool>("betaEnabled");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("first of two") << true << int(Qt::Key_B) << int(Qt::AltModifier) << "buBetaClick";
+        QTest::newRow("first disabled") << false << int(Qt::Key_B) << int(Qt::AltModifier) << "buBravoClick";
+        QTest::newRow("with shift") << true << int(Qt::Key_B) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                    << "buBetaClick";
+        QTest::newRow("no alt") << true << int(Qt::Key_B) << int(Qt::NoModifier) << "";
+        QTest::newRow("with control") << true << int(Qt::Key_B) << int(Qt::AltModifier | Qt::ControlModifier) << "";
+        QTest::newRow("&& marks nothing") << true << int(Qt::Key_P) << int(Qt::AltModifier) << "";
+        QTest::newRow("labels click nothing") << true << int(Qt::Key_C) << int(Qt::AltModifier) << "";
+    }
+
+    void altLetterClicksTheFirstEnabledMarkingIt()
+    {
+        QFETCH(bool, betaEnabled);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, clicked);
+        TTestForm form;
+        form.buBeta->setEnabled(betaEnabled);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* focusBefore = QApplication::focusWidget();
+        form.calls.clear();
+
+        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        const std::vector<std::string> expected
+            = clicked.isEmpty() ? std::vector<std::string> {} : std::vector<std::string> { clicked.toStdString() };
+        QCOMPARE(form.calls, expected);
+        // Qt's own mnemonics would move the focus to a button sharing the letter.
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+    }
+
+    void altLetterAgainClicksTheSameButton()
+    {
+        TTestForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.calls.clear();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(form.calls, (std::vector<std::string> { "buBetaClick", "buBetaClick", "buBetaClick" }));
+    }
+};
+
+QTEST_MAIN(FormReaderTest)
+#include "form_reader_test.moc"
