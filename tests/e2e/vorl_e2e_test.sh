@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X server as a person would: real key
+# presses and mouse clicks, the real file dialogs, real files. One scenario a
+# run: vorl_e2e_test.sh PATH_TO_VORL SCENARIO.
+set -euo pipefail
+vorl=$1
+scenario=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x_session.sh"
+
+main_title="Vorl, version 27 Jly 2011"
+work=$(mktemp -d)
+vorl_pid=
+cleanup() {
+  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
+  stop_x_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$work/../vorl-e2e-$scenario-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+start_program() {
+  start_x_server
+  "$vorl" >"$work/vorl.log" 2>&1 &
+  vorl_pid=$!
+  main_window=$(wait_for_window "$main_title") || fail "the main window did not open"
+}
+
+# Clicks the middle of a control given by its stored position and size,
+# scaled as the window was (its client width is 488 at scale 1).
+click_control() {
+  local left=$1 top=$2 width=$3 height=$4
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  local x=$((X + (left + width / 2) * WIDTH / 488))
+  local y=$((Y + (top + height / 2) * WIDTH / 488))
+  xdotool mousemove --sync "$x" "$y" click 1
+}
+click_do_it() { click_control 16 128 75 25; }
+click_quit() { click_control 352 8 75 25; }
+
+# Opens a file dialog by the button's accelerator and types a path into it.
+choose_file() {
+  local key=$1 dialog_title=$2 path=$3
+  focus_window "$main_window"
+  xdotool key "$key"
+  local dialog
+  dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
+  focus_window "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$path"
+  xdotool key Return
+  wait_for_no_window "$dialog_title" || fail "the '$dialog_title' dialog did not take $path"
+}
+choose_source() { choose_file alt+s "Open" "$1"; }
+choose_destination() { choose_file alt+d "Save As" "$1"; }
+
+# Expects a message box captioned "Vorl", closes it with Enter and checks the window goes on.
+expect_message_box() {
+  local box
+  box=$(wait_for_window "Vorl") || fail "no message box captioned Vorl: $1"
+  focus_window "$box"
+  xdotool key Return
+  wait_for_no_window "Vorl" || fail "the message box did not close"
+  kill -0 "$vorl_pid" 2>/dev/null || fail "the program ended after the message box"
+  wait_for_window "$main_title" >/dev/null || fail "the main window is gone"
+}
+
+run_and_expect() {
+  local destination=$1 expected=$2
+  click_do_it
+  wait_for_same_bytes "$destination" "$expected" || fail "$destination does not hold the massaged text"
+}
+
+scenario_copy() {
+  # A path with "&" and a space, every kind of line end, a zero byte.
+  printf 'banana\nAnn and Nan\r\naaa\rx\n\rn\0n\r\n' >"$work/source & text.txt"
+  printf 'bXX\r\nAXX Xd NX\r\n\r\nx\r\n\r\nX\0X\r\n' >"$work/expected"
+  start_program
+  choose_source "$work/source & text.txt"
+  choose_destination "$work/out.txt"
+  run_and_expect "$work/out.txt" "$work/expected"
+}
+
+scenario_failures() {
+  printf 'an\n' >"$work/source.txt"
+  printf 'X\r\n' >"$work/expected"
+  start_program
+  choose_source "$work/missing.txt"
+  choose_destination "$work/out.txt"
+  click_do_it
+  expect_message_box "missing source"
+  [ ! -e "$work/out.txt" ] || fail "a failed load created the destination"
+
+  choose_source "$work/source.txt"
+  choose_destination "$work/no such folder/out.txt"
+  click_do_it
+  expect_message_box "destination in a missing folder"
+
+  # The window is usable again: the next run succeeds.
+  choose_destination "$work/out.txt"
+  run_and_expect "$work/out.txt" "$work/expected"
+}
+
+scenario_same_file() {
+  printf 'an\r\nbanana' >"$work/both.txt"
+  printf 'X\r\nbXX\r\n' >"$work/expected"
+  start_program
+  choose_source "$work/both.txt"
+  choose_destination "$work/both.txt"
+  run_and_expect "$work/both.txt" "$work/expected"
+}
+
+scenario_quit() {
+  start_program
+  focus_window "$main_window"
+  click_quit
+  local code=0
+  wait "$vorl_pid" || code=$?
+  vorl_pid=
+  [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+}
+
+"scenario_$scenario"
+echo "1 passed, 0 failed"

@@ -1,0 +1,69 @@
+# Helpers for driving the real program in a real X server, sourced by the
+# end-to-end tests and the window benchmark. Every wait has a deadline.
+
+# Starts Xvfb on a free display and exports DISPLAY; the server ends with the caller.
+start_x_server() {
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  x_server_pid=$!
+  local deadline=$((SECONDS + 20))
+  until [ -s "$display_file" ]; do
+    [ $SECONDS -lt $deadline ] || { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
+}
+
+stop_x_server() {
+  [ -z "${x_server_pid:-}" ] || kill "$x_server_pid" 2>/dev/null || true
+}
+
+# Waits until a window whose title is exactly $1 is shown; prints its id.
+wait_for_window() {
+  local title=$1 seconds=${2:-20} ids
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    ids=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true)
+    if [ -n "$ids" ]; then
+      echo "$ids" | head -n 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window titled '$title' within ${seconds}s" >&2
+  return 1
+}
+
+# Waits until no window titled exactly $1 is shown.
+wait_for_no_window() {
+  local title=$1 seconds=${2:-20}
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "window '$title' still shown after ${seconds}s" >&2
+  return 1
+}
+
+# Gives window $1 the keyboard focus (there is no window manager to do it).
+focus_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.2
+}
+
+# Waits until file $1 holds exactly the bytes of file $2.
+wait_for_same_bytes() {
+  local actual=$1 expected=$2 seconds=${3:-30}
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    if [ -f "$actual" ] && cmp -s "$actual" "$expected"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$actual never held the expected bytes" >&2
+  return 1
+}
