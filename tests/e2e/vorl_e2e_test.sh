@@ -8,8 +8,8 @@ scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 
-main_title="Vorl, version 27 Jly 2011"
 work=$(mktemp -d)
+vorl_log="$work/vorl.log"
 vorl_pid=
 cleanup() {
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
@@ -20,44 +20,10 @@ trap cleanup EXIT
 
 fail() {
   echo "FAILED: $*" >&2
+  cat "$vorl_log" >&2 2>/dev/null || true
   import -window root "$work/../vorl-e2e-$scenario-failure.png" 2>/dev/null || true
   exit 1
 }
-
-start_program() {
-  start_x_server
-  "$vorl" >"$work/vorl.log" 2>&1 &
-  vorl_pid=$!
-  main_window=$(wait_for_window "$main_title") || fail "the main window did not open"
-}
-
-# Clicks the middle of a control given by its stored position and size,
-# scaled as the window was (its client width is 488 at scale 1).
-click_control() {
-  local left=$1 top=$2 width=$3 height=$4
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
-  local x=$((X + (left + width / 2) * WIDTH / 488))
-  local y=$((Y + (top + height / 2) * WIDTH / 488))
-  xdotool mousemove --sync "$x" "$y" click 1
-}
-click_do_it() { click_control 16 128 75 25; }
-click_quit() { click_control 352 8 75 25; }
-
-# Opens a file dialog by the button's accelerator and types a path into it.
-choose_file() {
-  local key=$1 dialog_title=$2 path=$3
-  focus_window "$main_window"
-  xdotool key "$key"
-  local dialog
-  dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
-  focus_window "$dialog"
-  xdotool key ctrl+a
-  xdotool type --delay 2 "$path"
-  xdotool key Return
-  wait_for_no_window "$dialog_title" || fail "the '$dialog_title' dialog did not take $path"
-}
-choose_source() { choose_file alt+s "Open" "$1"; }
-choose_destination() { choose_file alt+d "Save As" "$1"; }
 
 # Expects a message box captioned "Vorl", closes it with Enter and checks the window goes on.
 expect_message_box() {
@@ -80,7 +46,7 @@ scenario_copy() {
   # A path with "&" and a space, every kind of line end, a zero byte.
   printf 'banana\nAnn and Nan\r\naaa\rx\n\rn\0n\r\n' >"$work/source & text.txt"
   printf 'bXX\r\nAXX Xd NX\r\n\r\nx\r\n\r\nX\0X\r\n' >"$work/expected"
-  start_program
+  start_program "$vorl"
   choose_source "$work/source & text.txt"
   choose_destination "$work/out.txt"
   run_and_expect "$work/out.txt" "$work/expected"
@@ -89,7 +55,7 @@ scenario_copy() {
 scenario_failures() {
   printf 'an\n' >"$work/source.txt"
   printf 'X\r\n' >"$work/expected"
-  start_program
+  start_program "$vorl"
   choose_source "$work/missing.txt"
   choose_destination "$work/out.txt"
   click_do_it
@@ -109,14 +75,14 @@ scenario_failures() {
 scenario_same_file() {
   printf 'an\r\nbanana' >"$work/both.txt"
   printf 'X\r\nbXX\r\n' >"$work/expected"
-  start_program
+  start_program "$vorl"
   choose_source "$work/both.txt"
   choose_destination "$work/both.txt"
   run_and_expect "$work/both.txt" "$work/expected"
 }
 
 scenario_quit() {
-  start_program
+  start_program "$vorl"
   focus_window "$main_window"
   click_quit
   local code=0

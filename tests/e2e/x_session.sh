@@ -1,5 +1,6 @@
 # Helpers for driving the real program in a real X server, sourced by the
-# end-to-end tests and the window benchmark. Every wait has a deadline.
+# end-to-end tests and the window benchmark, which define fail(). Every wait
+# has a deadline.
 
 # Starts Xvfb on a free display and exports DISPLAY; the server ends with the caller.
 start_x_server() {
@@ -67,3 +68,45 @@ wait_for_same_bytes() {
   echo "$actual never held the expected bytes" >&2
   return 1
 }
+
+# ---- The program's own window ----
+
+main_title="Vorl, version 27 Jly 2011"
+
+# Starts an X server and the program ($1) in it, its output going to
+# $vorl_log; sets vorl_pid and main_window.
+start_program() {
+  start_x_server
+  "$1" >"${vorl_log:-/dev/null}" 2>&1 &
+  vorl_pid=$!
+  main_window=$(wait_for_window "$main_title") || fail "the main window did not open"
+}
+
+# Clicks the middle of a control given by its stored position and size,
+# scaled as the window was (its client width is 488 at scale 1).
+click_control() {
+  local left=$1 top=$2 width=$3 height=$4
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  local x=$((X + (left + width / 2) * WIDTH / 488))
+  local y=$((Y + (top + height / 2) * WIDTH / 488))
+  xdotool mousemove --sync "$x" "$y" click 1
+}
+click_do_it() { click_control 16 128 75 25; }
+click_quit() { click_control 352 8 75 25; }
+
+# Opens a file dialog by the button's accelerator and types a path into it.
+choose_file() {
+  local key=$1 dialog_title=$2 path=$3
+  focus_window "$main_window"
+  xdotool key "$key"
+  local dialog
+  dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
+  focus_window "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$path"
+  xdotool key Return
+  wait_for_no_window "$dialog_title" || fail "the '$dialog_title' dialog did not take $path"
+}
+choose_source() { choose_file alt+s "Open" "$1"; }
+choose_destination() { choose_file alt+d "Save As" "$1"; }
+
