@@ -8,6 +8,7 @@
 #include <new>
 
 #include "massage/errors.h"
+#include "massage/huge_pages.h"
 #include "massage/line_breaks.h"
 #include "massage/text_file.h"
 
@@ -58,6 +59,8 @@ std::size_t LineList::pieceEnd(std::size_t start) const
 
 std::size_t LineList::lineStart(std::size_t i) const
 {
+    if (cursor_.piece == i)
+        return cursor_.offset;  // reading in order: no search at all
     // The last checkpoint at or before piece i.
     auto cp = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), i,
                                [](std::size_t piece, const Checkpoint& c) { return piece < c.piece; });
@@ -133,6 +136,7 @@ void LineList::reserve(std::size_t bytes)
 {
     try {
         text_.reserve(std::min(bytes, maxTextSize_));
+        adviseHugePages(text_);
     } catch (const std::bad_alloc&) {
         // Only a hint: appending still works, or fails with its own message.
     }
@@ -149,6 +153,7 @@ void LineList::ensureRoomFor(std::size_t extraBytes)
         // Grow by doubling, as append would, but before anything changes, so
         // that a failure leaves the text whole.
         text_.reserve(std::min(std::max(needed, 2 * text_.capacity()), maxTextSize_));
+        adviseHugePages(text_);
     } catch (const std::bad_alloc&) {
         throw EInvalidOperation(kTextExceedsMemoCapacity);
     }

@@ -1,9 +1,11 @@
 #include "massage/text_file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <random>
 
 #include "massage/errors.h"
+#include "massage/huge_pages.h"
 #include "massage/line_breaks.h"
 #include "massage/unique_fd.h"
 
@@ -19,8 +22,9 @@ namespace massage {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
-// Linux moves at most about 2 GiB in one write call; stay well below.
-constexpr std::size_t kWriteChunk = std::size_t{1} << 30;
+// Linux moves at most about 2 GiB in one write call, and one call for a whole
+// gigabyte was measured slower than calls of a megabyte.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
 /// Opens without blocking on a pipe that has no other end yet, then goes back
 /// to ordinary blocking reads and writes.
@@ -43,6 +47,7 @@ void reserveForText(std::string& text, std::size_t fileSize, std::size_t maxText
     } catch (const std::bad_alloc&) {
         text.reserve(fileSize);  // a strict overcommit policy: grow later if needed
     }
+    adviseHugePages(text);
 }
 
 void writeAll(int fd, std::string_view bytes)
@@ -58,6 +63,54 @@ void writeAll(int fd, std::string_view bytes)
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+/// Hands the bytes to a file through a pipe: vmsplice lends the text's pages
+/// to the pipe and splice copies them into the file inside the kernel, which
+/// was measured several times quicker than write() for a gigabyte. Gives false,
+/// having written nothing, where the system or the file does not take part;
+/// fails with EWriteError where writing fails part way.
+bool spliceAll(int fd, std::string_view bytes)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const UniqueFd out(ends[0]);
+    const UniqueFd in(ends[1]);
+    ::fcntl(in.get(), F_SETPIPE_SZ, static_cast<int>(kWriteChunk));  // a larger pipe where allowed
+    const int pipeSize = ::fcntl(in.get(), F_GETPIPE_SZ);
+    if (pipeSize <= 0)
+        return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool wroteAny = false;
+    while (left > 0) {
+        // The pipe is empty here and takes the whole piece, so lending never waits.
+        iovec piece { const_cast<char*>(p), std::min(left, static_cast<std::size_t>(pipeSize)) };
+        const ssize_t lent = ::vmsplice(in.get(), &piece, 1, 0);
+        if (lent < 0 && errno == EINTR)
+            continue;
+        if (lent <= 0) {
+            if (!wroteAny)
+                return false;
+            throw EWriteError();
+        }
+        // The pipe only borrows the pages: empty it before lending more.
+        for (std::size_t pending = static_cast<std::size_t>(lent); pending > 0;) {
+            const ssize_t moved = ::splice(out.get(), nullptr, fd, nullptr, pending, 0);
+            if (moved < 0 && errno == EINTR)
+                continue;
+            if (moved < 0 && !wroteAny && errno == EINVAL)
+                return false;  // a file that splice cannot write to
+            if (moved <= 0)
+                throw EWriteError();
+            wroteAny = true;
+            pending -= static_cast<std::size_t>(moved);
+        }
+        p += lent;
+        left -= static_cast<std::size_t>(lent);
+    }
+    return true;
 }
 
 std::string folderOf(const std::string& path)
@@ -210,7 +263,8 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes)
     TemporaryFile temporary(target, exists ? 0600 : 0666);
     if (!temporary.created())
         throw EFCreateError(path);
-    writeAll(temporary.fd(), bytes);
+    if (!spliceAll(temporary.fd(), bytes))
+        writeAll(temporary.fd(), bytes);
     if (exists) {
         // Owner first: changing it clears set-user-ID bits that fchmod then restores.
         // Only a privileged user may give the file away; others keep it as their own.
