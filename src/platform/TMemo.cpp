@@ -280,6 +280,12 @@ void TMemo::mouseMoveEvent(QMouseEvent* event)
     ensureCaretVisible();
 }
 
+void TMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The drag, if any, ends here; the selection is already made.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     syncWithLines();

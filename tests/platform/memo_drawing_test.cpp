@@ -1,0 +1,165 @@
+// What the view draws, read back from its own rendering: text where its cells
+// are, nothing elsewhere, control bytes as visible symbols, tabs at their
+// stops, and long rows drawn from the columns scrolled to.
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include "memo_test_support.h"
+#include "platform/TMemo.h"
+
+class MemoDrawingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textIsDrawnInItsCellsOnly();
+    void controlBytesAreVisibleSymbols_data();
+    void controlBytesAreVisibleSymbols();
+    void drawsLikeTheSameCellsAtTheStart_data();
+    void drawsLikeTheSameCellsAtTheStart();
+    void aChangedTextIsDrawnOnceEventsRun();
+};
+
+namespace {
+
+/// A shown view of about 40 columns by 5 rows, without the focus and so without a caret.
+void showView(TMemo& memo)
+{
+    memo.setFocusPolicy(Qt::NoFocus);
+    memo.setScrollBars(ssNone);
+    memo.resize(40 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
+        5 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+}
+
+QImage drawing(TMemo& memo)
+{
+    return memo.viewport()->grab().toImage();
+}
+
+/// The share of dark pixels in the cell at column, row.
+double inkIn(const QImage& image, const TMemo& memo, int column, int row)
+{
+    const QRect cell = memo.cellRect(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    int dark = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return static_cast<double>(dark) / (cell.width() * cell.height());
+}
+
+} // namespace
+
+void MemoDrawingTest::textIsDrawnInItsCellsOnly()
+{
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, QByteArray(200, 'M') + "\r\nW");
+    const QImage image = drawing(memo);
+    // The long first row runs on to the right edge rather than wrapping...
+    for (int column = 0; column < 38; ++column)
+        QVERIFY2(inkIn(image, memo, column, 0) > 0, qPrintable(QString("column %1").arg(column)));
+    // ...so the second row holds only its own letter.
+    QVERIFY(inkIn(image, memo, 0, 1) > 0);
+    for (int column = 1; column < 38; ++column)
+        QCOMPARE(inkIn(image, memo, column, 1), 0.0);
+    for (int row = 2; row < 5; ++row)
+        for (int column = 0; column < 38; ++column)
+            QCOMPARE(inkIn(image, memo, column, row), 0.0);
+}
+
+void MemoDrawingTest::controlBytesAreVisibleSymbols_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+
+    QTest::newRow("zero") << QByteArray(1, '\0');
+    QTest::newRow("start of heading") << QByteArray("\x01");
+    QTest::newRow("escape") << QByteArray("\x1b");
+    QTest::newRow("lone CR") << QByteArray("\r");
+    QTest::newRow("lone LF") << QByteArray("\n");
+    QTest::newRow("delete") << QByteArray("\x7f");
+    QTest::newRow("C1 next line") << QByteArray("\x85");
+}
+
+void MemoDrawingTest::controlBytesAreVisibleSymbols()
+{
+    QFETCH(QByteArray, byte);
+
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, "a" + byte + "b");
+    const QImage image = drawing(memo);
+    // A box of ink, unlike any letter's thin strokes, and the row goes on after it.
+    QVERIFY(inkIn(image, memo, 1, 0) > 0.4);
+    QVERIFY(inkIn(image, memo, 2, 0) > 0);
+    QVERIFY(inkIn(image, memo, 2, 0) < 0.4);
+    QCOMPARE(inkIn(image, memo, 3, 0), 0.0);
+}
+
+void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QByteArray>("reference");
+
+    QByteArray longRow;
+    for (int i = 0; longRow.size() < 200000; ++i)
+        longRow += QByteArray::number(i) + ' ';
+
+    QTest::newRow("a tab reaches the next stop") << QByteArray("a\tb") << 0 << 0 << QByteArray("a       b");
+    QTest::newRow("a tab at a stop takes a full stop")
+        << QByteArray("12345678\tb") << 0 << 0 << QByteArray("12345678        b");
+    QTest::newRow("Latin-1 bytes are their letters")
+        << QByteArray("\xe9\xfc\xdf") << 0 << 0 << QByteArray("\xe9\xfc\xdf");
+    QTest::newRow("rows further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
+                                       << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    QTest::newRow("a long row scrolled to its middle") << longRow << 0 << 100000 << longRow.mid(100000, 60);
+    QTest::newRow("a long row scrolled past a tab on a shorter row")
+        << QByteArray("a\tb\r\n") + longRow << 0 << 5 << QByteArray("   b\r\n") + longRow.mid(5, 60);
+    QTest::newRow("in a row too long to expand them, a tab is one column with a symbol")
+        << QByteArray(70000, 'x') + "\t" + QByteArray(100, 'y') << 0 << 69998 << "xx\x89" + QByteArray(60, 'y');
+}
+
+void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QByteArray, reference);
+
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, text);
+    memo.scrollTo(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    QCOMPARE(memo.topRow(), static_cast<std::size_t>(row));
+    QCOMPARE(memo.leftColumn(), static_cast<std::size_t>(column));
+
+    TMemo expected;
+    showView(expected);
+    setRawText(expected, reference);
+    QCOMPARE(drawing(memo), drawing(expected));
+}
+
+void MemoDrawingTest::aChangedTextIsDrawnOnceEventsRun()
+{
+    TMemo memo;
+    showView(memo);
+    for (int i = 0; i < 1000; ++i)
+        memo.Lines().append("line");
+    // Nothing told the view; it catches up when control returns to the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.verticalScrollBar()->maximum(), 1001 - 5);
+    const QImage image = drawing(memo);
+    QVERIFY(inkIn(image, memo, 0, 0) > 0);
+    QCOMPARE(inkIn(image, memo, 4, 0), 0.0);
+
+    memo.Lines().clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(inkIn(drawing(memo), memo, 0, 0), 0.0);
+}
+
+QTEST_MAIN(MemoDrawingTest)
+#include "memo_drawing_test.moc"

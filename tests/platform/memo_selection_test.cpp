@@ -1,0 +1,236 @@
+// Selecting in the view by keys and by mouse, and copying the selection
+// through the real clipboard.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTestEventList>
+#include <QWheelEvent>
+
+#include "memo_test_support.h"
+#include "platform/TMemo.h"
+
+class MemoSelectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysSelect_data();
+    void keysSelect();
+    void mouseSelects_data();
+    void mouseSelects();
+    void copyPutsLatin1OnTheClipboard();
+    void copyWorksInAReadOnlyView();
+    void wheelScrolls();
+    void caretKeysScrollItIntoView();
+};
+
+namespace {
+
+QTestEventList keys(std::initializer_list<Qt::Key> list, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTestEventList events;
+    for (Qt::Key key : list)
+        events.addKeyClick(key, modifiers);
+    return events;
+}
+
+QTestEventList operator+(QTestEventList a, const QTestEventList& b)
+{
+    // The list owns its events: the second list's are cloned, not shared.
+    for (const QTestEvent* event : b)
+        a.append(event->clone());
+    return a;
+}
+
+constexpr auto shift = Qt::ShiftModifier;
+constexpr auto control = Qt::ControlModifier;
+
+/// A view of about 30 columns by 4 rows, shown.
+void showSmall(TMemo& memo)
+{
+    memo.setScrollBars(ssNone);
+    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
+        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+}
+
+} // namespace
+
+void MemoSelectionTest::keysSelect_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QTestEventList>("events");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<QByteArray>("selText");
+
+    const QByteArray twoRows("ab\r\ncd");
+    QTest::newRow("Shift+Right twice") << twoRows << keys({ Qt::Key_Right, Qt::Key_Right }, shift) << 0
+                                       << QByteArray("ab");
+    QTest::newRow("Shift+Right over a break takes it whole")
+        << twoRows << keys({ Qt::Key_End }) + keys({ Qt::Key_Right }, shift) << 2 << QByteArray("\r\n");
+    QTest::newRow("Shift+End") << twoRows << keys({ Qt::Key_End }, shift) << 0 << QByteArray("ab");
+    QTest::newRow("Shift+Down") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_Down }, shift) << 1
+                                << QByteArray("b\r\nc");
+    QTest::newRow("Shift+Up from the end")
+        << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Up }, shift) << 2 << QByteArray("\r\ncd");
+    QTest::newRow("Shift+Home") << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, shift) << 4
+                                << QByteArray("cd");
+    QTest::newRow("Ctrl+Shift+End") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_End }, control | shift) << 1
+                                    << QByteArray("b\r\ncd");
+    QTest::newRow("Ctrl+Shift+Home") << twoRows
+                                     << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, control | shift) << 0
+                                     << twoRows;
+    QTest::newRow("Shift+Page Down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5") << keys({ Qt::Key_PageDown }, shift)
+                                     << 0 << QByteArray("0\r\n1\r\n2\r\n3\r\n");
+    QTest::newRow("Ctrl+A") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_A }, control) << 0 << twoRows;
+    QTest::newRow("Left ends a selection at its start") << twoRows
+                                                        << keys({ Qt::Key_Right })
+            + keys({ Qt::Key_Right, Qt::Key_Right }, shift) + keys({ Qt::Key_Left }) + keys({ Qt::Key_Right }, shift)
+                                                        << 1 << QByteArray("b");
+    QTest::newRow("Right ends a selection at its end")
+        << twoRows << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
+        << QByteArray("b");
+    QTest::newRow("a plain move drops the selection")
+        << twoRows << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
+}
+
+void MemoSelectionTest::keysSelect()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QTestEventList, events);
+    QFETCH(int, selStart);
+    QFETCH(QByteArray, selText);
+
+    TMemo memo;
+    showSmall(memo);
+    setRawText(memo, text);
+    events.simulate(&memo);
+    QCOMPARE(memo.SelStart(), static_cast<std::size_t>(selStart));
+    QCOMPARE(QByteArray::fromStdString(memo.SelText()), selText);
+}
+
+void MemoSelectionTest::mouseSelects_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QPoint>("from"); // column, row
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QByteArray>("selText");
+    QTest::addColumn<QByteArray>("typedAfter"); // the text after typing "#"
+
+    const QByteArray text("foo bar_baz qux\r\nline two");
+    QTest::newRow("a click places the caret")
+        << text << "click" << QPoint(5, 1) << QPoint() << QByteArray() << QByteArray("foo bar_baz qux\r\nline #two");
+    QTest::newRow("a click past a row's end places the caret at its end")
+        << text << "click" << QPoint(25, 1) << QPoint() << QByteArray() << QByteArray("foo bar_baz qux\r\nline two#");
+    QTest::newRow("a click below the text goes to the last row")
+        << text << "click" << QPoint(2, 3) << QPoint() << QByteArray() << QByteArray("foo bar_baz qux\r\nli#ne two");
+    QTest::newRow("a drag selects across a break") << text << "drag" << QPoint(12, 0) << QPoint(4, 1)
+                                                   << QByteArray("qux\r\nline") << QByteArray("foo bar_baz # two");
+    QTest::newRow("a drag backwards selects the same") << text << "drag" << QPoint(4, 1) << QPoint(12, 0)
+                                                       << QByteArray("qux\r\nline") << QByteArray("foo bar_baz # two");
+    QTest::newRow("a double-click selects a word")
+        << text << "double" << QPoint(9, 0) << QPoint() << QByteArray("bar_baz") << QByteArray("foo # qux\r\nline two");
+    QTest::newRow("a double-click on a blank selects the blanks")
+        << QByteArray("a   b") << "double" << QPoint(2, 0) << QPoint() << QByteArray("   ") << QByteArray("a#b");
+    QTest::newRow("a double-click on a sign selects it alone")
+        << QByteArray("a++b") << "double" << QPoint(1, 0) << QPoint() << QByteArray("+") << QByteArray("a#+b");
+    QTest::newRow("a shift-click extends from the caret")
+        << text << "shiftclick" << QPoint(4, 0) << QPoint(2, 1) << QByteArray("bar_baz qux\r\nli")
+        << QByteArray("foo #ne two");
+}
+
+void MemoSelectionTest::mouseSelects()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, gesture);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QByteArray, selText);
+    QFETCH(QByteArray, typedAfter);
+
+    TMemo memo;
+    showSmall(memo);
+    setRawText(memo, text);
+    QWidget* const surface = memo.viewport();
+    // Cells are pressed at their left edge, where the caret goes before the cell's byte.
+    const auto edgeOf = [&](QPoint cell) {
+        return memo.cellRect(static_cast<std::size_t>(cell.y()), static_cast<std::size_t>(cell.x())).topLeft()
+            + QPoint(1, 2);
+    };
+    if (gesture == "click") {
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
+    } else if (gesture == "drag") {
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
+        QTest::mouseMove(surface, edgeOf(to));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(to));
+    } else if (gesture == "double") {
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, cellCentre(memo, from));
+    } else if (gesture == "shiftclick") {
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, edgeOf(to));
+    }
+    QCOMPARE(QByteArray::fromStdString(memo.SelText()), selText);
+    QTest::keyClicks(&memo, "#");
+    QCOMPARE(textOf(memo), typedAfter);
+}
+
+void MemoSelectionTest::copyPutsLatin1OnTheClipboard()
+{
+    TMemo memo;
+    setRawText(memo,
+        "x\xe9\r\n\xff"
+        "y");
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_Down, shift);
+    QTest::keyClick(&memo, Qt::Key_C, control);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\u00e9\r\n\u00ff"));
+}
+
+void MemoSelectionTest::copyWorksInAReadOnlyView()
+{
+    TMemo memo;
+    memo.setReadOnly(true);
+    setRawText(memo, "source text");
+    QTest::keyClick(&memo, Qt::Key_A, control);
+    QTest::keyClick(&memo, Qt::Key_Insert, control);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("source text"));
+}
+
+void MemoSelectionTest::wheelScrolls()
+{
+    TMemo memo;
+    showSmall(memo);
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += QByteArray::number(i) + "\r\n";
+    setRawText(memo, text);
+    const QPoint inside = memo.viewport()->rect().center();
+    QWheelEvent down(inside, memo.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &down);
+    QCOMPARE(memo.topRow(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
+}
+
+void MemoSelectionTest::caretKeysScrollItIntoView()
+{
+    TMemo memo;
+    showSmall(memo);
+    QByteArray text(1000, 'x');
+    text += "\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "row\r\n";
+    setRawText(memo, text);
+    QTest::keyClick(&memo, Qt::Key_End);
+    QVERIFY(memo.leftColumn() > 900);
+    QCOMPARE(memo.horizontalScrollBar()->value(), static_cast<int>(memo.leftColumn()));
+    QTest::keyClick(&memo, Qt::Key_End, control);
+    QCOMPARE(memo.topRow() + 4, memo.Lines().pieceCount());
+    QCOMPARE(memo.leftColumn(), std::size_t { 0 });
+    QTest::keyClick(&memo, Qt::Key_Home, control);
+    QCOMPARE(memo.topRow(), std::size_t { 0 });
+}
+
+QTEST_MAIN(MemoSelectionTest)
+#include "memo_selection_test.moc"
