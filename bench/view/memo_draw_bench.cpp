@@ -1,0 +1,216 @@
+// Loads 1 GiB texts into a view and times its draws: a text of ~40-byte lines
+// at its top, middle and end, and a text that is one single line, at its
+// start, middle and end. Also reports the memory the process gained beyond
+// the text, and what a million appends cost with a view listening.
+//
+// Usage: memo_draw_bench [folder]   (default /tmp/vorl_view_bench; the texts
+// are generated there once, 2 GiB in all, and left for the next run)
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/TMemo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kTextSize = std::size_t { 1 } << 30;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// Resident memory of this process in bytes.
+std::size_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+/// Writes a file of size bytes made by calling next(chunk) until it is full, unless it exists already.
+template <typename Fill> std::string generate(const std::filesystem::path& path, Fill fill)
+{
+    if (std::filesystem::exists(path) && std::filesystem::file_size(path) == kTextSize)
+        return path.string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string chunk;
+    std::size_t written = 0;
+    while (written < kTextSize) {
+        chunk.clear();
+        fill(chunk);
+        const std::size_t take = std::min(chunk.size(), kTextSize - written);
+        out.write(chunk.data(), static_cast<std::streamsize>(take));
+        written += take;
+    }
+    return path.string();
+}
+
+/// Lines of about 40 bytes, numbered, with now and then a tab.
+void fillLines(std::string& chunk)
+{
+    static std::size_t number = 0;
+    char line[64];
+    while (chunk.size() < (1 << 20)) {
+        const int length = std::snprintf(
+            line, sizeof line, "%010zu line of text%sand more words\r\n", number, number % 7 == 0 ? "\t" : " ");
+        chunk.append(line, static_cast<std::size_t>(length));
+        ++number;
+    }
+}
+
+/// One line with no break at all: words, and now and then a tab.
+void fillOneLine(std::string& chunk)
+{
+    static std::size_t number = 0;
+    while (chunk.size() < (1 << 20)) {
+        chunk += std::to_string(number++);
+        chunk += number % 9 == 0 ? "\tword " : " word ";
+    }
+}
+
+double draw(TMemo& memo, QImage& image)
+{
+    const auto start = Clock::now();
+    memo.render(&image);
+    return millisecondsSince(start);
+}
+
+void press(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&memo, &event);
+}
+
+void drawAt(const char* what, TMemo& memo, QImage& image, std::size_t row, std::size_t column)
+{
+    memo.scrollTo(row, column);
+    std::vector<double> times;
+    const double first = draw(memo, image);
+    times.push_back(first);
+    for (int i = 0; i < 9; ++i)
+        times.push_back(draw(memo, image));
+    std::sort(times.begin(), times.end());
+    std::printf("  %-40s first %7.2f ms   best %6.2f ms   worst %6.2f ms\n", what, first, times.front(), times.back());
+}
+
+void benchText(const char* title, const std::string& path, bool oneLine)
+{
+    std::printf("%s (%s)\n", title, path.c_str());
+    TMemo memo;
+    memo.setScrollBars(ssBoth);
+    memo.setWordWrap(false);
+    memo.resize(800, 600);
+    memo.show();
+    QApplication::processEvents();
+    QImage image(memo.size(), QImage::Format_ARGB32_Premultiplied);
+    draw(memo, image);
+
+    const std::size_t before = residentBytes();
+    auto start = Clock::now();
+    memo.Lines().loadFromFile(path);
+    std::printf("  load: %.0f ms, %zu bytes, %zu rows, longest %zu bytes\n", millisecondsSince(start),
+        memo.Lines().size(), memo.Lines().pieceCount(), memo.Lines().longestLineLength());
+
+    const std::size_t loaded = residentBytes();
+    const std::size_t rows = memo.Lines().pieceCount();
+    const std::size_t middleColumn = oneLine ? memo.Lines().size() / 2 : 0;
+    drawAt("draw at the top (the first after the load)", memo, image, 0, 0);
+    drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle row", memo, image,
+        oneLine ? 0 : rows / 2, middleColumn);
+    drawAt(oneLine ? "draw scrolled to the last column" : "draw at the last row", memo, image, rows,
+        oneLine ? memo.Lines().size() : 0);
+
+    start = Clock::now();
+    press(memo, Qt::Key_Home, Qt::ControlModifier);
+    press(memo, Qt::Key_End, Qt::ControlModifier);
+    const double keys = millisecondsSince(start);
+    const double afterKeys = draw(memo, image);
+    std::printf("  Ctrl+Home, Ctrl+End: %.2f ms, then draw %.2f ms\n", keys, afterKeys);
+    press(memo, Qt::Key_A, Qt::ControlModifier);
+    std::printf("  Ctrl+A, then draw: %.2f ms\n", draw(memo, image));
+
+    // A click in the middle of the text, one letter typed there, Backspace and Ctrl+Z.
+    memo.scrollTo(oneLine ? 0 : rows / 2, middleColumn);
+    const QPointF inside(20, 5);
+    QMouseEvent click(QEvent::MouseButtonPress, inside, memo.viewport()->mapToGlobal(inside), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &click);
+    for (const auto& [name, key, modifiers] : { std::tuple { "typing a letter", Qt::Key_X, Qt::NoModifier },
+             std::tuple { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
+             std::tuple { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier } }) {
+        start = Clock::now();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_X ? QStringLiteral("x") : QString());
+        QApplication::sendEvent(&memo, &event);
+        const double edit = millisecondsSince(start);
+        std::printf("  %s in the middle: %.1f ms, then draw %.2f ms\n", name, edit, draw(memo, image));
+    }
+
+    const std::size_t after = residentBytes();
+    const std::size_t gained = after > before ? after - before : 0;
+    const std::size_t beyond = gained > memo.Lines().size() ? gained - memo.Lines().size() : 0;
+    std::printf("  memory: process gained %.1f MiB for a text of %.1f MiB: %.3f%% beyond the text, of which "
+                "%.2f MiB came with the draws and keys after the load\n\n",
+        static_cast<double>(gained) / (1 << 20), static_cast<double>(memo.Lines().size()) / (1 << 20),
+        100.0 * static_cast<double>(beyond) / static_cast<double>(memo.Lines().size()),
+        static_cast<double>(after > loaded ? after - loaded : 0) / (1 << 20));
+}
+
+void benchAppends()
+{
+    constexpr int kLines = 1000000;
+    const std::string line = "0123456789 a line of about forty bytes";
+    massage::LineList bare;
+    auto start = Clock::now();
+    for (int i = 0; i < kLines; ++i)
+        bare.append(line);
+    const double bareTime = millisecondsSince(start);
+
+    TMemo memo;
+    memo.resize(800, 600);
+    memo.show();
+    QApplication::processEvents();
+    start = Clock::now();
+    for (int i = 0; i < kLines; ++i)
+        memo.Lines().append(line);
+    const double viewTime = millisecondsSince(start);
+    start = Clock::now();
+    QApplication::processEvents();
+    const double catchUp = millisecondsSince(start);
+    std::printf("A million appends: %.0f ms into a bare line list, %.0f ms into a shown view, then %.2f ms for "
+                "the view to catch up and repaint once\n",
+        bareTime, viewTime, catchUp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/vorl_view_bench";
+    std::filesystem::create_directories(folder);
+    const std::string lines = generate(folder / "lines.txt", fillLines);
+    const std::string oneLine = generate(folder / "one_line.txt", fillOneLine);
+
+    benchAppends();
+    std::printf("\n");
+    benchText("1 GiB of ~40-byte lines", lines, false);
+    benchText("1 GiB single line", oneLine, true);
+    return 0;
+}
