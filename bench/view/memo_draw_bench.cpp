@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,11 +85,31 @@ void fillOneLine(std::string& chunk)
     }
 }
 
-double draw(TMemo& memo, QImage& image)
+/// Processor time this thread has used, in ms: on a busy machine a draw's
+/// wall time includes waiting for a core, its processor time does not.
+double threadMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct DrawTime {
+    double wall;
+    double processor;
+};
+
+DrawTime timedDraw(TMemo& memo, QImage& image)
 {
     const auto start = Clock::now();
+    const double startProcessor = threadMilliseconds();
     memo.render(&image);
-    return millisecondsSince(start);
+    return { millisecondsSince(start), threadMilliseconds() - startProcessor };
+}
+
+double draw(TMemo& memo, QImage& image)
+{
+    return timedDraw(memo, image).wall;
 }
 
 void press(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -99,13 +121,14 @@ void press(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers)
 void drawAt(const char* what, TMemo& memo, QImage& image, std::size_t row, std::size_t column)
 {
     memo.scrollTo(row, column);
-    std::vector<double> times;
-    const double first = draw(memo, image);
-    times.push_back(first);
-    for (int i = 0; i < 9; ++i)
-        times.push_back(draw(memo, image));
-    std::sort(times.begin(), times.end());
-    std::printf("  %-40s first %7.2f ms   best %6.2f ms   worst %6.2f ms\n", what, first, times.front(), times.back());
+    std::vector<DrawTime> times;
+    for (int i = 0; i < 10; ++i)
+        times.push_back(timedDraw(memo, image));
+    const DrawTime first = times.front();
+    std::sort(times.begin(), times.end(), [](DrawTime a, DrawTime b) { return a.wall < b.wall; });
+    const DrawTime worst = times.back();
+    std::printf("  %-40s first %6.2f ms (cpu %5.2f)   median %5.2f ms   worst %6.2f ms (cpu %5.2f)\n", what, first.wall,
+        first.processor, times[times.size() / 2].wall, worst.wall, worst.processor);
 }
 
 void benchText(const char* title, const std::string& path, bool oneLine)
