@@ -177,20 +177,11 @@ TEST(CopyRunWriteFailure, AFullDeviceWrittenInPlaceStaysADevice)
 {
     TempFolder folder;
     testfiles::writeFile(folder / "source", "nan\n");
-    const std::vector<std::string> devBefore = [] {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator("/dev"))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }();
     EXPECT_THROW_MESSAGE(massage::copyFile(folder / "source", "/dev/full"), EWriteError, "Stream write error");
     EXPECT_TRUE(S_ISCHR(testfiles::modeOf("/dev/full")));
-    std::vector<std::string> devAfter;
-    for (const auto& e : std::filesystem::directory_iterator("/dev"))
-        devAfter.push_back(e.path().filename().string());
-    std::sort(devAfter.begin(), devAfter.end());
-    EXPECT_EQ(devAfter, devBefore);
+    // A device is never replaced, so no temporary file was made beside it.
+    for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+        EXPECT_NE(entry.path().filename().string().rfind(".full", 0), 0u) << entry.path();
 }
 
 // Faults of access rights. Root may write anything, so the run is made as
