@@ -103,10 +103,12 @@ void TMemo::applyLineChanges()
     if (textReplaced_) {
         // Someone else changed the text: the caret's row and the undo steps
         // no longer fit it. Finding the caret's new row could mean scanning a
-        // long row, so it goes to the start, as after loading a text.
+        // long row, so caret and view go to the start, as after loading a text.
         textReplaced_ = false;
         editor_.reset();
         widestSeen_ = 0;
+        topRow_ = 0;
+        leftColumn_ = 0;
     }
     updateScrollBars();
 }

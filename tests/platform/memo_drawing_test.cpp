@@ -155,6 +155,12 @@ void MemoDrawingTest::aChangedTextIsDrawnOnceEventsRun()
     QVERIFY(inkIn(image, memo, 0, 0) > 0);
     QCOMPARE(inkIn(image, memo, 4, 0), 0.0);
 
+    // A text changed from outside is shown from its start.
+    memo.scrollTo(500, 0);
+    memo.Lines().append("one more");
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.topRow(), std::size_t { 0 });
+
     memo.Lines().clear();
     QCoreApplication::processEvents();
     QCOMPARE(memo.verticalScrollBar()->maximum(), 0);

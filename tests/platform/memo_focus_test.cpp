@@ -37,7 +37,7 @@ struct Window {
     bool show()
     {
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         return QTest::qWaitForWindowActive(&window);
     }
 };
