@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -202,19 +201,6 @@ QRect TMemo::cellRect(std::size_t row, std::size_t column) const
     return QRectF(left * charWidth_, top * lineHeight_, charWidth_, lineHeight_).toAlignedRect();
 }
 
-std::pair<std::size_t, std::size_t> TMemo::rowColumnAt(QPointF point, bool nearestEdge) const
-{
-    const qreal rowsDown = std::floor(point.y() / lineHeight_);
-    const qreal columnsRight = nearestEdge ? std::round(point.x() / charWidth_) : std::floor(point.x() / charWidth_);
-    // Above or left of the viewport (a drag leaving it): rows and columns before the first shown.
-    const auto step = [](std::size_t from, qreal by) {
-        if (by >= 0)
-            return from + static_cast<std::size_t>(by);
-        return from - std::min(from, static_cast<std::size_t>(-by));
-    };
-    return { step(topRow_, rowsDown), step(leftColumn_, columnsRight) };
-}
-
 void TMemo::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
@@ -259,43 +245,6 @@ void TMemo::paintEvent(QPaintEvent*)
         widestSeen_ = widest;
         updateScrollBars(); // only widens the range: nothing on screen moves
     }
-}
-
-void TMemo::mousePressEvent(QMouseEvent* event)
-{
-    syncWithLines();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [row, column] = rowColumnAt(event->position(), true);
-    editor_.moveTo(editor_.positionAt(row, column), event->modifiers() & Qt::ShiftModifier);
-    restartCaretBlink();
-    ensureCaretVisible();
-}
-
-void TMemo::mouseMoveEvent(QMouseEvent* event)
-{
-    syncWithLines();
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    const auto [row, column] = rowColumnAt(event->position(), true);
-    editor_.moveTo(editor_.positionAt(row, column), true);
-    ensureCaretVisible();
-}
-
-void TMemo::mouseReleaseEvent(QMouseEvent* event)
-{
-    // The drag, if any, ends here; the selection is already made.
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    syncWithLines();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [row, column] = rowColumnAt(event->position(), false);
-    editor_.selectWordAt(row, column);
-    ensureCaretVisible();
 }
 
 void TMemo::focusInEvent(QFocusEvent* event)
