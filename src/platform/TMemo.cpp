@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/memo_columns.h"
 #include "platform/memo_painter.h"
 
 namespace {
