@@ -9,7 +9,8 @@ program=$1 picture=$2
 title="Vorl, version 27 Jly 2011"
 mkdir -p "$(dirname "$picture")"
 
-"$program" some arguments --that -are ignored &
+# Options Qt would act on, were they passed to it: the window must still open here.
+"$program" -platform offscreen -style windows -geometry 10x10+0+0 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
