@@ -89,7 +89,8 @@ click_control() {
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   local x=$((X + (left + width / 2) * WIDTH / 488))
   local y=$((Y + (top + height / 2) * WIDTH / 488))
-  xdotool mousemove --sync "$x" "$y" click 1
+  # No --sync: it waits for the pointer to move, forever when it is already there.
+  xdotool mousemove "$x" "$y" click 1
 }
 click_do_it() { click_control 16 128 75 25; }
 click_quit() { click_control 352 8 75 25; }
