@@ -26,22 +26,6 @@ private slots:
 
 namespace {
 
-QTestEventList keys(std::initializer_list<Qt::Key> list, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTestEventList events;
-    for (Qt::Key key : list)
-        events.addKeyClick(key, modifiers);
-    return events;
-}
-
-QTestEventList operator+(QTestEventList a, const QTestEventList& b)
-{
-    // The list owns its events: the second list's are cloned, not shared.
-    for (const QTestEvent* event : b)
-        a.append(event->clone());
-    return a;
-}
-
 constexpr auto shift = Qt::ShiftModifier;
 constexpr auto control = Qt::ControlModifier;
 

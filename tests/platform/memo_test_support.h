@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTestEventList>
 
 #include <string_view>
 
@@ -29,4 +30,22 @@ inline void setRawText(TMemo& memo, const QByteArray& bytes)
 inline QPoint cellCentre(const TMemo& memo, QPoint columnRow)
 {
     return memo.cellRect(static_cast<std::size_t>(columnRow.y()), static_cast<std::size_t>(columnRow.x())).center();
+}
+
+/// A click of each key, all with the same modifiers.
+inline QTestEventList keys(std::initializer_list<Qt::Key> list, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTestEventList events;
+    for (Qt::Key key : list)
+        events.addKeyClick(key, modifiers);
+    return events;
+}
+
+/// The events of a followed by those of b.
+inline QTestEventList operator+(QTestEventList a, const QTestEventList& b)
+{
+    // The list owns its events: the second list's are cloned, not shared.
+    for (const QTestEvent* event : b)
+        a.append(event->clone());
+    return a;
 }
