@@ -26,7 +26,8 @@ fail() {
   exit 1
 }
 now() { date +%s.%N; }
-seconds_between() { echo "$2 - $1" | bc -l; }
+calc() { awk "BEGIN { print $1 }"; }
+seconds_between() { calc "$2 - $1"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 mkdir -p "$folder"
@@ -83,6 +84,6 @@ printf 'cp + sync         %.2f s\n' "$cp_seconds"
 printf 'core copy run     %.2f s\n' "$core_seconds"
 printf 'window: written   %.2f s\n' "$written_seconds"
 printf 'window: idle      %.2f s   (%.2fx cp+sync, target <= 2; %.2fx core, target <= 1.3)\n' \
-  "$window_seconds" "$(echo "$window_seconds / $cp_seconds" | bc -l)" "$(echo "$window_seconds / $core_seconds" | bc -l)"
+  "$window_seconds" "$(calc "$window_seconds / $cp_seconds")" "$(calc "$window_seconds / $core_seconds")"
 printf 'window: peak      %d MiB  (%.2fx source, target <= 2.5)\n' \
-  "$((peak_kib / 1024))" "$(echo "$peak_kib * 1024 / $source_bytes" | bc -l)"
+  "$((peak_kib / 1024))" "$(calc "$peak_kib * 1024 / $source_bytes")"
