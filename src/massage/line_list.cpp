@@ -174,12 +174,32 @@ void LineList::append(std::string_view line)
         return;
     }
     ensureRoomFor(line.size() + 2);
+    // Without an LF the line cannot hold a break, nor make one with a CR that
+    // ends the last piece: the only new break is the one added here.
+    const bool unbroken = line.empty() || !std::memchr(line.data(), '\n', line.size());
     text_.append(line);
     text_ += "\r\n";
-    // Only the last piece grows and new pieces follow it: index just those.
     cursor_ = {0, 0};
-    indexFrom(lastPieceStart_, breaks_, std::string::npos);
+    if (unbroken) {
+        endLastPiece();
+    } else {
+        // Only the last piece grows and new pieces follow it: index just those.
+        indexFrom(lastPieceStart_, breaks_, std::string::npos);
+    }
     changed();
+}
+
+void LineList::endLastPiece()
+{
+    // What indexFrom finds from the last piece's start when the text's only
+    // break after it is the CR LF at the very end, without searching for it.
+    const std::size_t length = text_.size() - 2 - lastPieceStart_;
+    checkpoints_.back().longest = std::max(checkpoints_.back().longest, length);
+    longest_ = std::max(longest_, length);
+    ++breaks_;
+    lastPieceStart_ = text_.size();
+    if (lastPieceStart_ - checkpoints_.back().offset >= kCheckpointSpacing)
+        checkpoints_.push_back({lastPieceStart_, breaks_, 0});
 }
 
 void LineList::insert(std::size_t offset, std::string_view bytes)

@@ -112,6 +112,9 @@ private:
     /// onward, until the piece that starts at stopAt (whose number it returns)
     /// or the end of the text (then it sets breaks_ and lastPieceStart_).
     std::size_t indexFrom(std::size_t pieceStart, std::size_t piece, std::size_t stopAt);
+    /// Indexes the end of the last piece at the CR LF just added at the text's
+    /// end, for a text with no other break after the last piece's start.
+    void endLastPiece();
     std::size_t checkpointAtOrBefore(std::size_t offset) const;
     std::size_t pieceEnd(std::size_t start) const;
     void changed();

@@ -130,4 +130,24 @@ TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
     expectMatches(list, model);
 }
 
+TEST(LineListAppend, LinesWithoutLfIndexedAsTheirText)
+{
+    // A line holding no LF is indexed without a search: lines of every kind
+    // but that, long ones among them (the piece after one starts a
+    // checkpoint), lone CRs at their ends, after a last piece that ends in CR.
+    massage::LineList list;
+    list.insert(0, "x\r");
+    std::string model = "x\r";
+    std::mt19937 random(7);
+    const std::string alphabet = "ab\rxy";
+    for (int line = 0; line < 3000; ++line) {
+        std::string bytes(line % 500 == 0 ? 9000 + random() % 9000 : random() % 60, ' ');
+        for (char& c : bytes)
+            c = alphabet[random() % alphabet.size()];
+        list.append(bytes);
+        model += bytes + "\r\n";
+    }
+    expectMatches(list, model);
+}
+
 } // namespace

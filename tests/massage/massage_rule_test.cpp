@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,6 +38,49 @@ TEST(MassageRuleWorkingString, EmptiesTheLineBeingBuiltFirst)
     std::string out = "left over from the line before";
     massage::massageLine("an", out);
     EXPECT_EQ(out, "X");
+}
+
+// The rule as plainly as it can be written, to hold the block-wise one against.
+std::string massagedByteByByte(std::string_view in)
+{
+    std::string out;
+    for (const char c : in) {
+        if (c != 'a')
+            out += c == 'n' ? 'X' : c;
+    }
+    return out;
+}
+
+TEST(MassageRuleBlocks, EveryLengthAndPositionAsTheByteByByteRule)
+{
+    // Lines are massaged in blocks of bytes: every length to past two blocks,
+    // each position holding an 'a', an 'n' or another byte among others, 'a's or 'n's.
+    for (const char background : { 'b', 'a', 'n' }) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const char byte : { 'a', 'n', 'b' }) {
+                    std::string line(length, background);
+                    line[at] = byte;
+                    EXPECT_EQ(massage::massageLine(line), massagedByteByByte(line)) << testing::PrintToString(line);
+                }
+            }
+        }
+    }
+}
+
+TEST(MassageRuleBlocks, MixedLinesAsTheByteByByteRuleInOneWorkingString)
+{
+    // Any mixture, in a working string that held a longer or shorter line before.
+    const std::string alphabet("aaannnbX\r\n\0\xe1", 12);
+    std::mt19937 random(20240501);
+    std::string out = "left over";
+    for (int i = 0; i < 5000; ++i) {
+        std::string line(random() % 100, ' ');
+        for (char& c : line)
+            c = alphabet[random() % alphabet.size()];
+        massage::massageLine(line, out);
+        EXPECT_EQ(out, massagedByteByByte(line)) << testing::PrintToString(line);
+    }
 }
 
 } // namespace
