@@ -7,8 +7,8 @@
 namespace massage {
 
 /// Empties destination, then massages every line of source into it in order,
-/// each followed by CR LF. lineIn holds the line being massaged and lineOut
-/// the line being built; both keep the last line's values afterwards.
+/// each followed by CR LF. lineOut holds the line being built; afterwards
+/// lineIn holds the last line massaged and lineOut its massaged form.
 void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut);
 
 /// The whole copy run: loads source from sourcePath, massages its lines into
