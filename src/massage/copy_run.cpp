@@ -26,7 +26,7 @@ void massageLines(const LineList& source, LineList& destination, std::string& li
 }
 
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
-             std::string& lineIn, std::string& lineOut)
+    std::string& lineIn, std::string& lineOut)
 {
     source.loadFromFile(sourcePath);
     massageLines(source, destination, lineIn, lineOut);
@@ -42,4 +42,4 @@ void copyFile(const std::string& sourcePath, const std::string& destPath)
     copyRun(sourcePath, destPath, source, destination, lineIn, lineOut);
 }
 
-}  // namespace massage
+} // namespace massage

@@ -16,9 +16,9 @@ void massageLines(const LineList& source, LineList& destination, std::string& li
 /// exception: a failed load changes neither list nor any file; a failed save
 /// leaves the destination file as it was, both lists holding the new texts.
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
-             std::string& lineIn, std::string& lineOut);
+    std::string& lineIn, std::string& lineOut);
 
 /// A copy run with lists and working strings of its own, for use without a window.
 void copyFile(const std::string& sourcePath, const std::string& destPath);
 
-}  // namespace massage
+} // namespace massage

@@ -15,25 +15,37 @@ public:
 /// A file could not be opened for reading.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const std::string& path) : Exception("Cannot open file " + path) {}
+    explicit EFOpenError(const std::string& path)
+        : Exception("Cannot open file " + path)
+    {
+    }
 };
 
 /// A file could not be created or replaced.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path)
+        : Exception("Cannot create file " + path)
+    {
+    }
 };
 
 /// Reading an opened file failed part way.
 class EReadError : public Exception {
 public:
-    EReadError() : Exception("Stream read error") {}
+    EReadError()
+        : Exception("Stream read error")
+    {
+    }
 };
 
 /// Writing to a created file failed part way.
 class EWriteError : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    EWriteError()
+        : Exception("Stream write error")
+    {
+    }
 };
 
 /// An operation a control cannot carry out, such as taking a text larger than it can hold.
@@ -45,4 +57,4 @@ public:
 /// The message of a text view that cannot take a text of the size asked for.
 inline constexpr const char* kTextExceedsMemoCapacity = "Text exceeds memo capacity";
 
-}  // namespace massage
+} // namespace massage

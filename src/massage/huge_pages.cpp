@@ -8,9 +8,9 @@ namespace massage {
 
 namespace {
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+constexpr std::uintptr_t kHugePage = std::uintptr_t { 1 } << 21;
 
-}  // namespace
+} // namespace
 
 void adviseHugePages(const std::string& text)
 {
@@ -27,4 +27,4 @@ void adviseHugePages(const std::string& text)
 #endif
 }
 
-}  // namespace massage
+} // namespace massage

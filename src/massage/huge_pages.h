@@ -10,4 +10,4 @@ namespace massage {
 /// for small texts or where the system declines, and never fails.
 void adviseHugePages(const std::string& text);
 
-}  // namespace massage
+} // namespace massage

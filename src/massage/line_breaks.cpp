@@ -11,7 +11,10 @@ namespace {
 /// text of only CRs (or only LFs) is still scanned once, not once per line.
 class LineEndFinder {
 public:
-    explicit LineEndFinder(const char* end) : end_(end) {}
+    explicit LineEndFinder(const char* end)
+        : end_(end)
+    {
+    }
 
     const char* next(const char* from)
     {
@@ -34,7 +37,7 @@ private:
     const char* nextCr_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 void LineBreakNormaliser::feed(std::string_view piece, std::string& out)
 {
@@ -59,7 +62,7 @@ void LineBreakNormaliser::feed(std::string_view piece, std::string& out)
             out += "\r\n";
             p = brk + 1;
         } else if (brk + 1 == end) {
-            pendingCr_ = true;  // the next piece decides whether an LF pairs with it
+            pendingCr_ = true; // the next piece decides whether an LF pairs with it
             p = end;
         } else {
             out += "\r\n";
@@ -85,4 +88,4 @@ std::string normaliseLineBreaks(std::string_view text)
     return out;
 }
 
-}  // namespace massage
+} // namespace massage

@@ -23,4 +23,4 @@ private:
 /// The normalised form of a whole text.
 std::string normaliseLineBreaks(std::string_view text);
 
-}  // namespace massage
+} // namespace massage

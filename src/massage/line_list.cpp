@@ -20,18 +20,19 @@ namespace {
 // from the nearest one, and the index costs well under 1% of the text.
 constexpr std::size_t kCheckpointSpacing = 8192;
 
-}  // namespace
+} // namespace
 
 std::size_t LineList::defaultMaxTextSize()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
-        return std::size_t{1} << 30;
+        return std::size_t { 1 } << 30;
     return static_cast<std::size_t>(pages) / 8 * 3 * static_cast<std::size_t>(pageSize);
 }
 
-LineList::LineList(std::size_t maxTextSize) : maxTextSize_(maxTextSize)
+LineList::LineList(std::size_t maxTextSize)
+    : maxTextSize_(maxTextSize)
 {
     replaceText(std::string());
 }
@@ -60,12 +61,12 @@ std::size_t LineList::pieceEnd(std::size_t start) const
 std::size_t LineList::lineStart(std::size_t i) const
 {
     if (cursor_.piece == i)
-        return cursor_.offset;  // reading in order: no search at all
+        return cursor_.offset; // reading in order: no search at all
     // The last checkpoint at or before piece i.
     auto cp = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), i,
-                               [](std::size_t piece, const Checkpoint& c) { return piece < c.piece; });
+        [](std::size_t piece, const Checkpoint& c) { return piece < c.piece; });
     --cp;
-    Cursor at{cp->piece, cp->offset};
+    Cursor at { cp->piece, cp->offset };
     if (cursor_.piece <= i && cursor_.piece > at.piece)
         at = cursor_;
     while (at.piece < i) {
@@ -81,23 +82,23 @@ std::string_view LineList::line(std::size_t i) const
     const std::size_t start = lineStart(i);
     const std::size_t end = pieceEnd(start);
     if (i + 1 < pieceCount())
-        cursor_ = {i + 1, end + 2};  // reading in order: the next piece is found at once
+        cursor_ = { i + 1, end + 2 }; // reading in order: the next piece is found at once
     return std::string_view(text_).substr(start, end - start);
 }
 
 std::size_t LineList::lineAt(std::size_t offset) const
 {
     auto cp = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
-                               [](std::size_t at, const Checkpoint& c) { return at < c.offset; });
+        [](std::size_t at, const Checkpoint& c) { return at < c.offset; });
     --cp;
-    Cursor at{cp->piece, cp->offset};
+    Cursor at { cp->piece, cp->offset };
     if (cursor_.offset <= offset && cursor_.offset > at.offset)
         at = cursor_;
     for (;;) {
         const std::size_t next = pieceEnd(at.offset) + 2;
         if (next > offset || next > text_.size())
             break;
-        at = {at.piece + 1, next};
+        at = { at.piece + 1, next };
     }
     cursor_ = at;
     return at.piece;
@@ -179,7 +180,7 @@ void LineList::append(std::string_view line)
     const bool unbroken = line.empty() || !std::memchr(line.data(), '\n', line.size());
     text_.append(line);
     text_ += "\r\n";
-    cursor_ = {0, 0};
+    cursor_ = { 0, 0 };
     if (unbroken) {
         endLastPiece();
     } else {
@@ -199,7 +200,7 @@ void LineList::endLastPiece()
     ++breaks_;
     lastPieceStart_ = text_.size();
     if (lastPieceStart_ - checkpoints_.back().offset >= kCheckpointSpacing)
-        checkpoints_.push_back({lastPieceStart_, breaks_, 0});
+        checkpoints_.push_back({ lastPieceStart_, breaks_, 0 });
 }
 
 void LineList::insert(std::size_t offset, std::string_view bytes)
@@ -233,8 +234,7 @@ LineList::Edit LineList::beginEdit(std::size_t offset, std::size_t erased, std::
     edit.shift = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(erased);
     edit.from = checkpointAtOrBefore(offset);
     const auto kept = std::lower_bound(checkpoints_.begin() + static_cast<std::ptrdiff_t>(edit.from) + 1,
-                                       checkpoints_.end(), offset + erased + 2,
-                                       [](const Checkpoint& c, std::size_t at) { return c.offset < at; });
+        checkpoints_.end(), offset + erased + 2, [](const Checkpoint& c, std::size_t at) { return c.offset < at; });
     edit.kept.assign(kept, checkpoints_.end());
     edit.oldBreaks = breaks_;
     edit.oldLastPieceStart = lastPieceStart_;
@@ -245,13 +245,13 @@ void LineList::endEdit(const Edit& edit)
 {
     checkpoints_.resize(edit.from + 1);
     checkpoints_.back().longest = 0;
-    cursor_ = {0, 0};
+    cursor_ = { 0, 0 };
     const Checkpoint from = checkpoints_.back();
     const std::size_t stopAt = edit.kept.empty() ? std::string::npos : shifted(edit.kept.front().offset, edit.shift);
     const std::size_t pieceAtStop = indexFrom(from.offset, from.piece, stopAt);
     if (!edit.kept.empty()) {
-        const std::ptrdiff_t pieceShift =
-            static_cast<std::ptrdiff_t>(pieceAtStop) - static_cast<std::ptrdiff_t>(edit.kept.front().piece);
+        const std::ptrdiff_t pieceShift
+            = static_cast<std::ptrdiff_t>(pieceAtStop) - static_cast<std::ptrdiff_t>(edit.kept.front().piece);
         for (Checkpoint c : edit.kept) {
             c.offset = shifted(c.offset, edit.shift);
             c.piece = shifted(c.piece, pieceShift);
@@ -269,7 +269,7 @@ void LineList::endEdit(const Edit& edit)
 std::size_t LineList::checkpointAtOrBefore(std::size_t offset) const
 {
     const auto cp = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
-                                     [](std::size_t at, const Checkpoint& c) { return at < c.offset; });
+        [](std::size_t at, const Checkpoint& c) { return at < c.offset; });
     return static_cast<std::size_t>(cp - checkpoints_.begin()) - 1;
 }
 
@@ -293,16 +293,16 @@ std::size_t LineList::indexFrom(std::size_t pieceStart, std::size_t piece, std::
         start = stop + 2;
         ++piece;
         if (start != stopAt && start - checkpoints_.back().offset >= kCheckpointSpacing)
-            checkpoints_.push_back({start, piece, 0});
+            checkpoints_.push_back({ start, piece, 0 });
     }
 }
 
 void LineList::replaceText(std::string&& text)
 {
     text_ = std::move(text);
-    checkpoints_.assign(1, Checkpoint{0, 0, 0});
+    checkpoints_.assign(1, Checkpoint { 0, 0, 0 });
     longest_ = 0;
-    cursor_ = {0, 0};
+    cursor_ = { 0, 0 };
     indexFrom(0, 0, std::string::npos);
     changed();
 }
@@ -313,4 +313,4 @@ void LineList::changed()
         listener_();
 }
 
-}  // namespace massage
+} // namespace massage

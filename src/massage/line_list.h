@@ -79,8 +79,8 @@ public:
 
 private:
     struct Checkpoint {
-        std::size_t offset;  // where a piece starts
-        std::size_t piece;   // which piece it is
+        std::size_t offset; // where a piece starts
+        std::size_t piece; // which piece it is
         std::size_t longest; // longest piece starting here or before the next checkpoint
     };
     struct Cursor {
@@ -90,9 +90,9 @@ private:
 
     /// What an edit must remember of the index from before the text changed.
     struct Edit {
-        std::size_t from;                // checkpoint the new indexing starts at
-        std::vector<Checkpoint> kept;    // checkpoints after the edit, at their old places
-        std::ptrdiff_t shift;            // bytes inserted less bytes erased
+        std::size_t from; // checkpoint the new indexing starts at
+        std::vector<Checkpoint> kept; // checkpoints after the edit, at their old places
+        std::ptrdiff_t shift; // bytes inserted less bytes erased
         std::size_t oldBreaks;
         std::size_t oldLastPieceStart;
     };
@@ -125,8 +125,8 @@ private:
     std::size_t lastPieceStart_ = 0;
     std::size_t longest_ = 0;
     std::vector<Checkpoint> checkpoints_;
-    mutable Cursor cursor_{0, 0};
+    mutable Cursor cursor_ { 0, 0 };
     ChangeListener listener_;
 };
 
-}  // namespace massage
+} // namespace massage

@@ -74,7 +74,7 @@ char* massageRange(const char* in, const char* end, char* out)
 
 #endif
 
-}  // namespace
+} // namespace
 
 void massageLine(std::string_view lineIn, std::string& lineOut)
 {
@@ -93,4 +93,4 @@ std::string massageLine(std::string_view lineIn)
     return lineOut;
 }
 
-}  // namespace massage
+} // namespace massage

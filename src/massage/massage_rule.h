@@ -13,4 +13,4 @@ void massageLine(std::string_view lineIn, std::string& lineOut);
 /// The massaged form of a line, as a new string.
 std::string massageLine(std::string_view lineIn);
 
-}  // namespace massage
+} // namespace massage

@@ -11,4 +11,4 @@ std::string messageBoxText(std::string_view message)
     return text;
 }
 
-}  // namespace massage
+} // namespace massage

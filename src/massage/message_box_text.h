@@ -10,4 +10,4 @@ namespace massage {
 /// or in a byte that sorts below "." (such as a space, "!" or a comma).
 std::string messageBoxText(std::string_view message);
 
-}  // namespace massage
+} // namespace massage

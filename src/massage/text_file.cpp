@@ -1,8 +1,8 @@
 #include "massage/text_file.h"
 
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +21,10 @@ namespace massage {
 
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t { 1 } << 20;
 // Linux moves at most about 2 GiB in one write call, and one call for a whole
 // gigabyte was measured slower than calls of a megabyte.
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
 
 /// Opens without blocking on a pipe that has no other end yet, then goes back
 /// to ordinary blocking reads and writes.
@@ -45,7 +45,7 @@ void reserveForText(std::string& text, std::size_t fileSize, std::size_t maxText
     try {
         text.reserve(worst);
     } catch (const std::bad_alloc&) {
-        text.reserve(fileSize);  // a strict overcommit policy: grow later if needed
+        text.reserve(fileSize); // a strict overcommit policy: grow later if needed
     }
     adviseHugePages(text);
 }
@@ -77,7 +77,7 @@ bool spliceAll(int fd, std::string_view bytes)
         return false;
     const UniqueFd out(ends[0]);
     const UniqueFd in(ends[1]);
-    ::fcntl(in.get(), F_SETPIPE_SZ, static_cast<int>(kWriteChunk));  // a larger pipe where allowed
+    ::fcntl(in.get(), F_SETPIPE_SZ, static_cast<int>(kWriteChunk)); // a larger pipe where allowed
     const int pipeSize = ::fcntl(in.get(), F_GETPIPE_SZ);
     if (pipeSize <= 0)
         return false;
@@ -101,7 +101,7 @@ bool spliceAll(int fd, std::string_view bytes)
             if (moved < 0 && errno == EINTR)
                 continue;
             if (moved < 0 && !wroteAny && errno == EINVAL)
-                return false;  // a file that splice cannot write to
+                return false; // a file that splice cannot write to
             if (moved <= 0)
                 throw EWriteError();
             wroteAny = true;
@@ -142,7 +142,7 @@ std::string followLinks(const std::string& path)
             next = folderOf(current) + "/" + next;
         current = std::move(next);
     }
-    throw EFCreateError(path);  // a loop of links
+    throw EFCreateError(path); // a loop of links
 }
 
 /// A new file beside the destination, removed again unless it was renamed.
@@ -204,12 +204,12 @@ void writeInPlace(const std::string& path, const std::string& target, std::strin
         throw EWriteError();
 }
 
-}  // namespace
+} // namespace
 
 std::string readTextFile(const std::string& path, std::size_t maxTextSize)
 {
     UniqueFd fd(openUnblocked(path, O_RDONLY));
-    struct stat status {};
+    struct stat status { };
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
         throw EFOpenError(path);
     const std::size_t fileSize = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
@@ -229,7 +229,7 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize)
                 throw EReadError();
             if (n == 0)
                 break;
-            normaliser.feed({chunk.get(), static_cast<std::size_t>(n)}, text);
+            normaliser.feed({ chunk.get(), static_cast<std::size_t>(n) }, text);
             if (text.size() > maxTextSize)
                 throw EInvalidOperation(kTextExceedsMemoCapacity);
         }
@@ -247,7 +247,7 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes)
     if (path.empty())
         throw EFCreateError(path);
     const std::string target = followLinks(path);
-    struct stat old {};
+    struct stat old { };
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         throw EFCreateError(path);
@@ -280,4 +280,4 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes)
     syncFolder(folderOf(target));
 }
 
-}  // namespace massage
+} // namespace massage

@@ -24,4 +24,4 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize);
 /// temporary file is left behind.
 void writeTextFileSafely(const std::string& path, std::string_view bytes);
 
-}  // namespace massage
+} // namespace massage

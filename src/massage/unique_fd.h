@@ -7,7 +7,10 @@ namespace massage {
 /// Owns a POSIX file descriptor and closes it however the scope is left.
 class UniqueFd {
 public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    explicit UniqueFd(int fd = -1)
+        : fd_(fd)
+    {
+    }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd()
@@ -38,4 +41,4 @@ private:
     int fd_;
 };
 
-}  // namespace massage
+} // namespace massage

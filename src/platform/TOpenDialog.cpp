@@ -14,9 +14,12 @@ TOpenDialog::Answer& testAnswer()
     return answer;
 }
 
-}  // namespace
+} // namespace
 
-TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
+TOpenDialog::TOpenDialog(QObject* owner)
+    : QObject(owner)
+{
+}
 
 void TOpenDialog::setTestAnswer(Answer answer)
 {

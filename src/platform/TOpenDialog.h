@@ -9,9 +9,9 @@ class QFileDialog;
 
 /// Options of a file dialog, combined with "|".
 enum TOpenOption : unsigned {
-    ofHideReadOnly = 1u << 0,    // no read-only check box
-    ofEnableSizing = 1u << 1,    // the dialog can be resized
-    ofFileMustExist = 1u << 2,   // only the name of an existing file is accepted
+    ofHideReadOnly = 1u << 0, // no read-only check box
+    ofEnableSizing = 1u << 1, // the dialog can be resized
+    ofFileMustExist = 1u << 2, // only the name of an existing file is accepted
     ofOverwritePrompt = 1u << 3, // naming an existing file asks first (save dialog)
 };
 using TOpenOptions = unsigned;

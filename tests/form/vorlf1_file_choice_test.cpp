@@ -30,29 +30,33 @@ private slots:
         QTest::addColumn<QString>("dest");
         QTest::addColumn<bool>("doItEnabled");
 
-        QTest::newRow("start") << QStringList {} << "" << "" << false;
-        QTest::newRow("source only") << QStringList { "S/a/in.txt" } << "/a/in.txt" << "" << false;
-        QTest::newRow("destination only") << QStringList { "D/b/out.txt" } << "" << "/b/out.txt" << false;
-        QTest::newRow("source, then destination")
-            << QStringList { "S/a/in.txt", "D/b/out.txt" } << "/a/in.txt" << "/b/out.txt" << true;
-        QTest::newRow("destination, then source")
-            << QStringList { "D/b/out.txt", "S/a/in.txt" } << "/a/in.txt" << "/b/out.txt" << true;
-        QTest::newRow("cancel in start") << QStringList { "s", "d" } << "" << "" << false;
-        QTest::newRow("cancel in source only")
-            << QStringList { "S/a/in.txt", "s", "d" } << "/a/in.txt" << "" << false;
-        QTest::newRow("cancel in destination only")
-            << QStringList { "D/b/out.txt", "s", "d" } << "" << "/b/out.txt" << false;
-        QTest::newRow("cancel in both")
-            << QStringList { "S/a/in.txt", "D/b/out.txt", "s", "d" } << "/a/in.txt" << "/b/out.txt" << true;
-        QTest::newRow("source chosen again")
-            << QStringList { "S/a/first.txt", "S/a/second.txt" } << "/a/second.txt" << "" << false;
+        QTest::newRow("start") << QStringList {} << ""
+                               << "" << false;
+        QTest::newRow("source only") << QStringList { "S/a/in.txt" } << "/a/in.txt"
+                                     << "" << false;
+        QTest::newRow("destination only") << QStringList { "D/b/out.txt" } << ""
+                                          << "/b/out.txt" << false;
+        QTest::newRow("source, then destination") << QStringList { "S/a/in.txt", "D/b/out.txt" } << "/a/in.txt"
+                                                  << "/b/out.txt" << true;
+        QTest::newRow("destination, then source") << QStringList { "D/b/out.txt", "S/a/in.txt" } << "/a/in.txt"
+                                                  << "/b/out.txt" << true;
+        QTest::newRow("cancel in start") << QStringList { "s", "d" } << ""
+                                         << "" << false;
+        QTest::newRow("cancel in source only") << QStringList { "S/a/in.txt", "s", "d" } << "/a/in.txt"
+                                               << "" << false;
+        QTest::newRow("cancel in destination only") << QStringList { "D/b/out.txt", "s", "d" } << ""
+                                                    << "/b/out.txt" << false;
+        QTest::newRow("cancel in both") << QStringList { "S/a/in.txt", "D/b/out.txt", "s", "d" } << "/a/in.txt"
+                                        << "/b/out.txt" << true;
+        QTest::newRow("source chosen again") << QStringList { "S/a/first.txt", "S/a/second.txt" } << "/a/second.txt"
+                                             << "" << false;
         QTest::newRow("both chosen again")
             << QStringList { "S/a/in.txt", "D/b/out.txt", "D/c/other.txt", "S/c/next.txt" } << "/c/next.txt"
             << "/c/other.txt" << true;
-        QTest::newRow("same file in both")
-            << QStringList { "S/a/same.txt", "D/a/same.txt" } << "/a/same.txt" << "/a/same.txt" << true;
-        QTest::newRow("spaces and ampersands")
-            << QStringList { "S/x y/&a&&b.txt", "D/x y/c & d" } << "/x y/&a&&b.txt" << "/x y/c & d" << true;
+        QTest::newRow("same file in both") << QStringList { "S/a/same.txt", "D/a/same.txt" } << "/a/same.txt"
+                                           << "/a/same.txt" << true;
+        QTest::newRow("spaces and ampersands") << QStringList { "S/x y/&a&&b.txt", "D/x y/c & d" } << "/x y/&a&&b.txt"
+                                               << "/x y/c & d" << true;
     }
 
     void stateTable()
