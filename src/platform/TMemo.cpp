@@ -17,7 +17,10 @@ namespace {
 /// number of pixels and any column of any row is found by arithmetic.
 QFont memoFont()
 {
+    // The same face wherever the program is set up (its setup installs it),
+    // so that it looks, and measures, the same on every machine.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({ QStringLiteral("DejaVu Sans Mono"), font.family() });
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(8);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "memo_test_support.h"
 #include "platform/TMemo.h"
@@ -49,6 +50,13 @@ double inkIn(const QImage& image, const TMemo& memo, int column, int row)
     return static_cast<double>(dark) / (cell.width() * cell.height());
 }
 
+/// Whether a cell holds nothing drawn: at most a sliver of the anti-aliased
+/// edge of a wide glyph beside it (a "W" reaches a pixel into the next cell).
+bool blank(double ink)
+{
+    return ink < 0.05;
+}
+
 } // namespace
 
 void MemoDrawingTest::textIsDrawnInItsCellsOnly()
@@ -63,10 +71,10 @@ void MemoDrawingTest::textIsDrawnInItsCellsOnly()
     // ...so the second row holds only its own letter.
     QVERIFY(inkIn(image, memo, 0, 1) > 0);
     for (int column = 1; column < 38; ++column)
-        QCOMPARE(inkIn(image, memo, column, 1), 0.0);
+        QVERIFY2(blank(inkIn(image, memo, column, 1)), qPrintable(QString("column %1").arg(column)));
     for (int row = 2; row < 5; ++row)
         for (int column = 0; column < 38; ++column)
-            QCOMPARE(inkIn(image, memo, column, row), 0.0);
+            QVERIFY(blank(inkIn(image, memo, column, row)));
 }
 
 void MemoDrawingTest::controlBytesAreVisibleSymbols_data()
@@ -90,11 +98,15 @@ void MemoDrawingTest::controlBytesAreVisibleSymbols()
     showView(memo);
     setRawText(memo, "a" + byte + "b");
     const QImage image = drawing(memo);
-    // A box of ink, unlike any letter's thin strokes, and the row goes on after it.
-    QVERIFY(inkIn(image, memo, 1, 0) > 0.4);
-    QVERIFY(inkIn(image, memo, 2, 0) > 0);
-    QVERIFY(inkIn(image, memo, 2, 0) < 0.4);
-    QCOMPARE(inkIn(image, memo, 3, 0), 0.0);
+    // A box of ink, far darker than the letters' thin strokes beside it, and
+    // the row goes on after it.
+    const double box = inkIn(image, memo, 1, 0);
+    const double letterBefore = inkIn(image, memo, 0, 0);
+    const double letterAfter = inkIn(image, memo, 2, 0);
+    QVERIFY(!blank(letterAfter));
+    QVERIFY2(box > 1.5 * std::max(letterBefore, letterAfter),
+        qPrintable(QString("box %1, letters %2 and %3").arg(box).arg(letterBefore).arg(letterAfter)));
+    QVERIFY(blank(inkIn(image, memo, 3, 0)));
 }
 
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
