@@ -132,29 +132,30 @@ std::size_t TMemo::visibleColumns() const
     return std::max<std::size_t>(1, static_cast<std::size_t>(viewport()->width() / charWidth_));
 }
 
+namespace {
+
+/// Sets a scroll bar over count items of which page are shown at once, the
+/// first shown being first (kept within range); scale maps items to the bar.
+void setScrollBar(QScrollBar* bar, memo::ScrollScale& scale, std::size_t& first, std::size_t count, std::size_t page)
+{
+    const std::size_t last = count > page ? count - page : 0;
+    first = std::min(first, last);
+    scale = memo::ScrollScale(last);
+    bar->setRange(0, scale.maximum());
+    bar->setPageStep(scale.toStep(page));
+    bar->setSingleStep(1);
+    bar->setValue(scale.toValue(first));
+}
+
+} // namespace
+
 void TMemo::updateScrollBars()
 {
     settingBars_ = true;
-    const std::size_t rows = lines_.pieceCount();
-    const std::size_t pageRows = visibleRows();
-    const std::size_t lastTop = rows > pageRows ? rows - pageRows : 0;
-    topRow_ = std::min(topRow_, lastTop);
-    rowScale_ = memo::ScrollScale(lastTop);
-    verticalScrollBar()->setRange(0, rowScale_.maximum());
-    verticalScrollBar()->setPageStep(rowScale_.toStep(pageRows));
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setValue(rowScale_.toValue(topRow_));
-
+    setScrollBar(verticalScrollBar(), rowScale_, topRow_, lines_.pieceCount(), visibleRows());
     // One column more than the widest row, for the caret after its last byte.
     const std::size_t columns = std::max(lines_.longestLineLength(), widestSeen_) + 1;
-    const std::size_t pageColumns = visibleColumns();
-    const std::size_t lastLeft = columns > pageColumns ? columns - pageColumns : 0;
-    leftColumn_ = std::min(leftColumn_, lastLeft);
-    columnScale_ = memo::ScrollScale(lastLeft);
-    horizontalScrollBar()->setRange(0, columnScale_.maximum());
-    horizontalScrollBar()->setPageStep(columnScale_.toStep(pageColumns));
-    horizontalScrollBar()->setSingleStep(1);
-    horizontalScrollBar()->setValue(columnScale_.toValue(leftColumn_));
+    setScrollBar(horizontalScrollBar(), columnScale_, leftColumn_, columns, visibleColumns());
     settingBars_ = false;
 }
 

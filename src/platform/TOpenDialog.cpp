@@ -50,7 +50,6 @@ void TOpenDialog::configure(QFileDialog& dialog) const
     // Without "file must exist" the open dialog takes any name typed, as a save dialog does.
     dialog.setFileMode(options_ & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options_ & ofOverwritePrompt));
-    dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(options_ & ofEnableSizing);
     if (!fileName_.empty()) {
         const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(fileName_)));
