@@ -147,10 +147,10 @@ void benchText(const char* title, const std::string& path, bool oneLine)
     auto start = Clock::now();
     memo.Lines().loadFromFile(path);
     std::printf("  load: %.0f ms, %zu bytes, %zu rows, longest %zu bytes\n", millisecondsSince(start),
-        memo.Lines().size(), memo.Lines().pieceCount(), memo.Lines().longestLineLength());
+        memo.Lines().size(), memo.Lines().lineCount(), memo.Lines().longestLineLength());
 
     const std::size_t loaded = residentBytes();
-    const std::size_t rows = memo.Lines().pieceCount();
+    const std::size_t rows = memo.Lines().lineCount();
     const std::size_t middleColumn = oneLine ? memo.Lines().size() / 2 : 0;
     drawAt("draw at the top (the first after the load)", memo, image, 0, 0);
     drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle row", memo, image,

@@ -11,6 +11,7 @@
 #include "massage/huge_pages.h"
 #include "massage/line_breaks.h"
 #include "massage/text_file.h"
+#include "massage/utf8_validator.h"
 
 namespace massage {
 
@@ -81,9 +82,19 @@ std::string_view LineList::line(std::size_t i) const
 {
     const std::size_t start = lineStart(i);
     const std::size_t end = pieceEnd(start);
-    if (i + 1 < pieceCount())
+    if (i + 1 < lineCount())
         cursor_ = { i + 1, end + 2 }; // reading in order: the next piece is found at once
     return std::string_view(text_).substr(start, end - start);
+}
+
+std::size_t LineList::lineEnd(std::size_t i) const
+{
+    return i + 1 < lineCount() ? lineStart(i + 1) - 2 : text_.size();
+}
+
+std::string_view LineList::bytes(std::size_t offset, std::size_t length, std::string&) const
+{
+    return std::string_view(text_).substr(offset, length);
 }
 
 std::size_t LineList::lineAt(std::size_t offset) const
@@ -300,6 +311,7 @@ std::size_t LineList::indexFrom(std::size_t pieceStart, std::size_t piece, std::
 void LineList::replaceText(std::string&& text)
 {
     text_ = std::move(text);
+    utf8_ = isValidUtf8(text_);
     checkpoints_.assign(1, Checkpoint { 0, 0, 0 });
     longest_ = 0;
     cursor_ = { 0, 0 };

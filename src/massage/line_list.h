@@ -32,17 +32,30 @@ public:
     LineList& operator=(const LineList&) = delete;
 
     std::size_t maxTextSize() const { return maxTextSize_; }
-    std::string_view text() const { return text_; }
+    /// The whole text, copied: for small texts. Views read ranges with bytes().
+    std::string text() const { return text_; }
     std::size_t size() const { return text_.size(); }
+    /// The length bytes from offset (offset + length <= size()): a view of the
+    /// list's own memory where they lie in one piece of it, else assembled in
+    /// buffer. Valid until the text or buffer changes. Ask for what is needed,
+    /// never a whole long line.
+    std::string_view bytes(std::size_t offset, std::size_t length, std::string& buffer) const;
+    /// Whether the text was valid UTF-8 when it was last loaded or set (an
+    /// empty text is). Edits do not change it: a view types into a text in the
+    /// encoding it was decided to have.
+    bool isUtf8() const { return utf8_; }
 
     /// Number of lines: the CR LF pairs, plus one unless the last piece is empty.
     std::size_t count() const;
-    /// Number of pieces, at least one: what a view shows as rows.
-    std::size_t pieceCount() const { return breaks_ + 1; }
-    /// Piece i, whole and without its break, for i < pieceCount().
+    /// Number of lines a view shows, at least one: the empty line after a
+    /// final break included.
+    std::size_t lineCount() const { return breaks_ + 1; }
+    /// Piece i, whole and without its break, for i < lineCount().
     std::string_view line(std::size_t i) const;
-    /// Offset of the first byte of piece i, for i < pieceCount().
+    /// Offset of the first byte of line i, for i < lineCount().
     std::size_t lineStart(std::size_t i) const;
+    /// Offset just past the last byte of line i, before its break.
+    std::size_t lineEnd(std::size_t i) const;
     /// The piece that holds the byte at offset (offset <= size()); an offset
     /// inside a break belongs to the piece the break ends.
     std::size_t lineAt(std::size_t offset) const;
@@ -124,6 +137,7 @@ private:
     std::size_t breaks_ = 0;
     std::size_t lastPieceStart_ = 0;
     std::size_t longest_ = 0;
+    bool utf8_ = true;
     std::vector<Checkpoint> checkpoints_;
     mutable Cursor cursor_ { 0, 0 };
     ChangeListener listener_;

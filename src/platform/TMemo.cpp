@@ -152,7 +152,7 @@ void setScrollBar(QScrollBar* bar, memo::ScrollScale& scale, std::size_t& first,
 void TMemo::updateScrollBars()
 {
     settingBars_ = true;
-    setScrollBar(verticalScrollBar(), rowScale_, topRow_, lines_.pieceCount(), visibleRows());
+    setScrollBar(verticalScrollBar(), rowScale_, topRow_, lines_.lineCount(), visibleRows());
     // One column more than the widest row, for the caret after its last byte.
     const std::size_t columns = std::max(lines_.longestLineLength(), widestSeen_) + 1;
     setScrollBar(horizontalScrollBar(), columnScale_, leftColumn_, columns, visibleColumns());

@@ -30,15 +30,17 @@ bool isBlank(unsigned char b)
 
 } // namespace
 
-std::string_view MemoEditor::selectedBytes() const
+std::string MemoEditor::selectedBytes() const
 {
     const std::size_t first = selectionFirst().offset;
-    return lines_.text().substr(first, selectionLast().offset - first);
+    std::string buffer;
+    return std::string(lines_.bytes(first, selectionLast().offset - first, buffer));
 }
 
 std::size_t MemoEditor::caretColumn() const
 {
-    return columnOf(rowBytes(lines_, caret_.row), caret_.offset - rowStart(lines_, caret_.row));
+    std::string buffer;
+    return columnOf(rowBytes(lines_, caret_.row, buffer), caret_.offset - rowStart(lines_, caret_.row));
 }
 
 void MemoEditor::reset()
@@ -125,7 +127,8 @@ void MemoEditor::selectAll()
 void MemoEditor::selectWordAt(std::size_t row, std::size_t column)
 {
     row = std::min(row, lastRow(lines_));
-    const std::string_view bytes = rowBytes(lines_, row);
+    std::string buffer;
+    const std::string_view bytes = rowBytes(lines_, row, buffer);
     const std::size_t start = rowStart(lines_, row);
     std::size_t at = cellAt(bytes, column).byte;
     if (at == bytes.size()) {
@@ -153,7 +156,8 @@ void MemoEditor::selectWordAt(std::size_t row, std::size_t column)
 TextPos MemoEditor::positionAt(std::size_t row, std::size_t column) const
 {
     row = std::min(row, lastRow(lines_));
-    return { row, rowStart(lines_, row) + boundaryAt(rowBytes(lines_, row), column) };
+    std::string buffer;
+    return { row, rowStart(lines_, row) + boundaryAt(rowBytes(lines_, row, buffer), column) };
 }
 
 TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes)
@@ -161,12 +165,15 @@ TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes
     // Insert first: it is the step that can fail, and then nothing has changed.
     lines_.insert(to, bytes);
     lines_.erase(from.offset, to - from.offset);
-    const std::string_view text = lines_.text();
     std::size_t end = from.offset + bytes.size();
     // Rows before the byte ahead of `from` are as they were; count the breaks
-    // from there, which also finds a CR LF that the edit joined together.
-    const std::size_t row = from.row + breaksIn(text, from.offset == 0 ? 0 : from.offset - 1, end);
-    if (end > 0 && end < text.size() && text[end - 1] == '\r' && text[end] == '\n')
+    // from there (and one byte past the end, to see a CR LF the edit joined
+    // together).
+    const std::size_t first = from.offset == 0 ? 0 : from.offset - 1;
+    std::string buffer;
+    const std::string_view around = lines_.bytes(first, std::min(end + 1, lines_.size()) - first, buffer);
+    const std::size_t row = from.row + breaksIn(around, 0, end - first);
+    if (end > first && end - first < around.size() && around[end - first - 1] == '\r' && around[end - first] == '\n')
         --end; // never inside a break: before it, in the same row
     return { row, end };
 }
@@ -197,7 +204,8 @@ void MemoEditor::edit(TextPos first, std::size_t last, std::string_view bytes, b
         return;
     std::string removed;
     try {
-        removed.assign(lines_.text().substr(first.offset, last - first.offset));
+        std::string buffer;
+        removed.assign(lines_.bytes(first.offset, last - first.offset, buffer));
     } catch (const std::bad_alloc&) {
         throw massage::EInvalidOperation(massage::kTextExceedsMemoCapacity);
     }

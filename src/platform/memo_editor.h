@@ -29,7 +29,7 @@ public:
     /// The later of caret and anchor.
     TextPos selectionLast() const { return caret_.offset < anchor_.offset ? anchor_ : caret_; }
     /// The selected bytes, a view into the text valid until it changes.
-    std::string_view selectedBytes() const;
+    std::string selectedBytes() const;
     /// The column the caret stands at.
     std::size_t caretColumn() const;
 

@@ -190,7 +190,7 @@ void TMemo::copySelection() const
 {
     if (!editor_.hasSelection())
         return;
-    const std::string_view bytes = editor_.selectedBytes();
+    const std::string bytes = editor_.selectedBytes();
     QGuiApplication::clipboard()->setText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 

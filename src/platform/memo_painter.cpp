@@ -117,10 +117,11 @@ std::size_t paintRows(QPainter& painter, const massage::LineList& lines, const P
 {
     std::size_t widest = 0;
     const std::size_t last = lastRow(lines);
+    std::string buffer;
     for (std::size_t i = 0; i < frame.rows && frame.topRow + i <= last; ++i) {
         const std::size_t row = frame.topRow + i;
         const std::size_t start = rowStart(lines, row);
-        const std::string_view bytes = rowBytes(lines, row);
+        const std::string_view bytes = rowBytes(lines, row, buffer);
         const int y = static_cast<int>(i) * frame.lineHeight;
         RowPainter(painter, frame, y).paint(bytes, start, row != last);
         if (expandsTabs(bytes) && std::memchr(bytes.data(), '\t', bytes.size()))

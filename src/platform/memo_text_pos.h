@@ -28,20 +28,21 @@ inline std::size_t rowStart(const massage::LineList& lines, std::size_t row)
 /// Offset just past the last byte of row, before its break.
 inline std::size_t rowEnd(const massage::LineList& lines, std::size_t row)
 {
-    return row + 1 < lines.pieceCount() ? lines.lineStart(row + 1) - 2 : lines.size();
+    return lines.lineEnd(row);
 }
 
-/// The bytes of row, without its break.
-inline std::string_view rowBytes(const massage::LineList& lines, std::size_t row)
+/// The bytes of row, without its break; assembled in buffer where the list
+/// holds them in more than one piece.
+inline std::string_view rowBytes(const massage::LineList& lines, std::size_t row, std::string& buffer)
 {
     const std::size_t start = rowStart(lines, row);
-    return lines.text().substr(start, rowEnd(lines, row) - start);
+    return lines.bytes(start, rowEnd(lines, row) - start, buffer);
 }
 
 /// The last row: the one after the final break, empty or not.
 inline std::size_t lastRow(const massage::LineList& lines)
 {
-    return lines.pieceCount() - 1;
+    return lines.lineCount() - 1;
 }
 
 } // namespace memo

@@ -73,8 +73,8 @@ private slots:
         }
         QVERIFY(form.meSource->ReadOnly());
         QVERIFY(!form.meDest->ReadOnly());
-        QCOMPARE(form.meSource->Lines().text(), std::string_view("meSource"));
-        QCOMPARE(form.meDest->Lines().text(), std::string_view("meDest"));
+        QCOMPARE(form.meSource->Lines().text(), std::string("meSource"));
+        QCOMPARE(form.meDest->Lines().text(), std::string("meDest"));
         QCOMPARE(form.meSource->Lines().count(), std::size_t(1));
     }
 

@@ -53,8 +53,8 @@ private slots:
         QTest::mouseClick(form.buDoLoadCopySave, Qt::LeftButton);
 
         QCOMPARE(readFile(dest), std::string("bXX\r\nNX\r\n"));
-        QCOMPARE(form.meSource->Lines().text(), std::string_view("banana\r\nNan"));
-        QCOMPARE(form.meDest->Lines().text(), std::string_view("bXX\r\nNX\r\n"));
+        QCOMPARE(form.meSource->Lines().text(), std::string("banana\r\nNan"));
+        QCOMPARE(form.meDest->Lines().text(), std::string("bXX\r\nNX\r\n"));
         QCOMPARE(FormTestAccess::lineIn(form), std::string("Nan"));
         QCOMPARE(FormTestAccess::lineOut(form), std::string("NX"));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(seen->icon, QMessageBox::Critical);
         QCOMPARE(seen->buttonCount, 1);
         // Nothing changed, the busy cursor is gone, and the run can be tried again.
-        QCOMPARE(form.meSource->Lines().text(), std::string_view("meSource"));
-        QCOMPARE(form.meDest->Lines().text(), std::string_view("meDest"));
+        QCOMPARE(form.meSource->Lines().text(), std::string("meSource"));
+        QCOMPARE(form.meDest->Lines().text(), std::string("meDest"));
         QVERIFY(!QFile::exists(dest));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QVERIFY(form.isVisible() && form.buDoLoadCopySave->Enabled());
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(dialogsShown_, QStringList { "save" });
         QCOMPARE(form.laDest->Caption(), folder_.filePath("other.txt").toStdString());
         // No run took place, and Qt did not move the focus to the other "D".
-        QCOMPARE(form.meDest->Lines().text(), std::string_view("meDest"));
+        QCOMPARE(form.meDest->Lines().text(), std::string("meDest"));
         QVERIFY(!QFile::exists(folder_.filePath("d.txt")));
         QCOMPARE(QApplication::focusWidget(), form.buDoLoadCopySave);
     }

@@ -28,7 +28,7 @@ void expectMatches(const massage::LineList& list, const std::string& text)
 {
     ASSERT_EQ(list.text(), text);
     const auto pieces = piecesOf(text);
-    ASSERT_EQ(list.pieceCount(), pieces.size());
+    ASSERT_EQ(list.lineCount(), pieces.size());
     ASSERT_EQ(list.count(), pieces.back().empty() ? pieces.size() - 1 : pieces.size());
     std::size_t longest = 0;
     std::size_t start = 0;

@@ -39,7 +39,7 @@ TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
     list.loadFromFile(folder / "source");
 
     ASSERT_EQ(list.count(), c.lines.size());
-    EXPECT_EQ(list.pieceCount(), c.lines.size() + (c.finalEmptyPiece ? 1 : 0));
+    EXPECT_EQ(list.lineCount(), c.lines.size() + (c.finalEmptyPiece ? 1 : 0));
     for (std::size_t i = 0; i < c.lines.size(); ++i)
         EXPECT_EQ(list.line(i), c.lines[i]) << "line " << i;
     if (c.finalEmptyPiece) {
@@ -90,7 +90,7 @@ TEST(LineList, ClearEmptiesTheText)
     list.clear();
     EXPECT_EQ(list.text(), "");
     EXPECT_EQ(list.count(), 0u);
-    EXPECT_EQ(list.pieceCount(), 1u);
+    EXPECT_EQ(list.lineCount(), 1u);
 }
 
 TEST(LineList, AppendAddsTheLineAndABreak)

@@ -210,7 +210,7 @@ void MemoSelectionTest::caretKeysScrollItIntoView()
     QVERIFY(memo.leftColumn() > 900);
     QCOMPARE(memo.horizontalScrollBar()->value(), static_cast<int>(memo.leftColumn()));
     QTest::keyClick(&memo, Qt::Key_End, control);
-    QCOMPARE(memo.topRow() + 4, memo.Lines().pieceCount());
+    QCOMPARE(memo.topRow() + 4, memo.Lines().lineCount());
     QCOMPARE(memo.leftColumn(), std::size_t { 0 });
     QTest::keyClick(&memo, Qt::Key_Home, control);
     QCOMPARE(memo.topRow(), std::size_t { 0 });

@@ -13,7 +13,7 @@
 /// The view's whole text, bytes as they are.
 inline QByteArray textOf(const TMemo& memo)
 {
-    const std::string_view text = memo.Lines().text();
+    const std::string text = memo.Lines().text();
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
