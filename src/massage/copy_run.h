@@ -3,13 +3,17 @@
 #include <string>
 
 #include "massage/line_list.h"
+#include "massage/progress.h"
 
 namespace massage {
 
 /// Empties destination, then massages every line of source into it in order,
 /// each followed by CR LF. lineOut holds the line being built; afterwards
-/// lineIn holds the last line massaged and lineOut its massaged form.
-void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut);
+/// lineIn holds the last line massaged and lineOut its massaged form. Reports
+/// the source bytes done to progress; where it asks to stop, throws Cancelled
+/// with destination holding part of the result.
+void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut,
+    const Progress& progress = {});
 
 /// The whole copy run: loads source from sourcePath, massages its lines into
 /// destination and saves that to destPath. A failing step ends the run with its

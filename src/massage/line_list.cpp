@@ -115,14 +115,14 @@ std::size_t LineList::lineAt(std::size_t offset) const
     return at.piece;
 }
 
-void LineList::loadFromFile(const std::string& path)
+void LineList::loadFromFile(const std::string& path, const Progress& progress)
 {
-    replaceText(readTextFile(path, maxTextSize_));
+    replaceText(readTextFile(path, maxTextSize_, progress));
 }
 
-void LineList::saveToFile(const std::string& path) const
+void LineList::saveToFile(const std::string& path, const Progress& progress) const
 {
-    writeTextFileSafely(path, text_);
+    writeTextFileSafely(path, text_, progress);
 }
 
 void LineList::setText(std::string_view text)

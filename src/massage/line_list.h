@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "massage/progress.h"
+
 namespace massage {
 
 /// The text of one view, and the one copy of it: views draw straight from
@@ -63,11 +65,13 @@ public:
     std::size_t longestLineLength() const { return longest_; }
 
     /// Replaces the text with the file's bytes, line breaks made CR LF. On
-    /// failure (EFOpenError, EReadError, EInvalidOperation) the text is kept.
-    void loadFromFile(const std::string& path);
+    /// failure (EFOpenError, EReadError, EInvalidOperation) or when progress
+    /// asks to stop (Cancelled) the text is kept.
+    void loadFromFile(const std::string& path, const Progress& progress = {});
     /// Writes the text byte for byte, safely replacing the file (see
-    /// writeTextFileSafely); fails with EFCreateError or EWriteError.
-    void saveToFile(const std::string& path) const;
+    /// writeTextFileSafely); fails with EFCreateError or EWriteError, or stops
+    /// with Cancelled where progress asks to, the file as it was.
+    void saveToFile(const std::string& path, const Progress& progress = {}) const;
 
     /// Replaces the text with text, line breaks made CR LF. Fails with
     /// EInvalidOperation when that is longer than maxTextSize() or cannot be

@@ -22,4 +22,12 @@ public:
     const char* what() const noexcept override { return "Cancelled"; }
 };
 
+/// Tells progress (where there is one) how far step is; throws Cancelled
+/// where it asks to stop.
+inline void report(const Progress& progress, RunStep step, std::uint64_t done, std::uint64_t expected)
+{
+    if (progress && !progress(step, done, expected))
+        throw Cancelled();
+}
+
 } // namespace massage

@@ -25,6 +25,8 @@ constexpr std::size_t kReadChunk = std::size_t { 1 } << 20;
 // Linux moves at most about 2 GiB in one write call, and one call for a whole
 // gigabyte was measured slower than calls of a megabyte.
 constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
+// How much is written between two progress reports.
+constexpr std::size_t kReportSpacing = std::size_t { 16 } << 20;
 
 /// Opens without blocking on a pipe that has no other end yet, then goes back
 /// to ordinary blocking reads and writes.
@@ -206,7 +208,7 @@ void writeInPlace(const std::string& path, const std::string& target, std::strin
 
 } // namespace
 
-std::string readTextFile(const std::string& path, std::size_t maxTextSize)
+std::string readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress)
 {
     UniqueFd fd(openUnblocked(path, O_RDONLY));
     struct stat status { };
@@ -221,7 +223,9 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize)
         reserveForText(text, fileSize, maxTextSize);
         const std::unique_ptr<char[]> chunk(new char[kReadChunk]);
         LineBreakNormaliser normaliser;
+        std::uint64_t done = 0;
         for (;;) {
+            report(progress, RunStep::Load, done, fileSize);
             const ssize_t n = ::read(fd.get(), chunk.get(), kReadChunk);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -229,6 +233,7 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize)
                 throw EReadError();
             if (n == 0)
                 break;
+            done += static_cast<std::uint64_t>(n);
             normaliser.feed({ chunk.get(), static_cast<std::size_t>(n) }, text);
             if (text.size() > maxTextSize)
                 throw EInvalidOperation(kTextExceedsMemoCapacity);
@@ -242,7 +247,7 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize)
     }
 }
 
-void writeTextFileSafely(const std::string& path, std::string_view bytes)
+void writeTextFileSafely(const std::string& path, std::string_view bytes, const Progress& progress)
 {
     if (path.empty())
         throw EFCreateError(path);
@@ -263,8 +268,15 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes)
     TemporaryFile temporary(target, exists ? 0600 : 0666);
     if (!temporary.created())
         throw EFCreateError(path);
-    if (!spliceAll(temporary.fd(), bytes))
-        writeAll(temporary.fd(), bytes);
+    bool splicing = true;
+    for (std::size_t done = 0; done < bytes.size(); done += kReportSpacing) {
+        report(progress, RunStep::Save, done, bytes.size());
+        const std::string_view piece = bytes.substr(done, kReportSpacing);
+        splicing = splicing && spliceAll(temporary.fd(), piece);
+        if (!splicing)
+            writeAll(temporary.fd(), piece);
+    }
+    report(progress, RunStep::Save, bytes.size(), bytes.size());
     if (exists) {
         // Owner first: changing it clears set-user-ID bits that fchmod then restores.
         // Only a privileged user may give the file away; others keep it as their own.

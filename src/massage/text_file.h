@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "massage/progress.h"
+
 namespace massage {
 
 /// Reads the whole file at path, every byte of it, with its line breaks made
 /// CR LF. Fails with EFOpenError when the file cannot be opened or is a folder,
 /// EReadError when reading fails part way, and EInvalidOperation ("Text exceeds
 /// memo capacity") when the normalised text would be longer than maxTextSize or
-/// cannot be allocated. The file is closed in every case.
-std::string readTextFile(const std::string& path, std::size_t maxTextSize);
+/// cannot be allocated. The file is closed in every case. Reports each chunk
+/// read to progress, and stops with Cancelled where it asks to.
+std::string readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress = {});
 
 /// Replaces the file at path with bytes, so that a failure leaves the old file
 /// exactly as it was: the bytes go to a new file beside it, are flushed to
@@ -21,7 +24,8 @@ std::string readTextFile(const std::string& path, std::size_t maxTextSize);
 /// written in place. Fails with EFCreateError when the file cannot be created
 /// or replaced (missing folder, a folder of that name, no write access, a
 /// read-only file) and EWriteError when writing or flushing fails; no
-/// temporary file is left behind.
-void writeTextFileSafely(const std::string& path, std::string_view bytes);
+/// temporary file is left behind. Reports the bytes written to progress, and
+/// stops with Cancelled where it asks to, the destination as it was.
+void writeTextFileSafely(const std::string& path, std::string_view bytes, const Progress& progress = {});
 
 } // namespace massage
