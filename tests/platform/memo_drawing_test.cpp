@@ -1,6 +1,6 @@
 // What the view draws, read back from its own rendering: text where its cells
 // are, nothing elsewhere, control bytes as visible symbols, tabs at their
-// stops, and long rows drawn from the columns scrolled to.
+// stops, and long lines drawn from the columns scrolled to.
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -39,10 +39,10 @@ QImage drawing(TMemo& memo)
     return memo.viewport()->grab().toImage();
 }
 
-/// The share of dark pixels in the cell at column, row.
-double inkIn(const QImage& image, const TMemo& memo, int column, int row)
+/// The share of dark pixels in the cell at column, line.
+double inkIn(const QImage& image, const TMemo& memo, int column, int line)
 {
-    const QRect cell = memo.cellRect(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    const QRect cell = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
     int dark = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -65,16 +65,16 @@ void MemoDrawingTest::textIsDrawnInItsCellsOnly()
     showView(memo);
     setRawText(memo, QByteArray(200, 'M') + "\r\nW");
     const QImage image = drawing(memo);
-    // The long first row runs on to the right edge rather than wrapping...
+    // The long first line runs on to the right edge rather than wrapping...
     for (int column = 0; column < 38; ++column)
         QVERIFY2(inkIn(image, memo, column, 0) > 0, qPrintable(QString("column %1").arg(column)));
-    // ...so the second row holds only its own letter.
+    // ...so the second line holds only its own letter.
     QVERIFY(inkIn(image, memo, 0, 1) > 0);
     for (int column = 1; column < 38; ++column)
         QVERIFY2(blank(inkIn(image, memo, column, 1)), qPrintable(QString("column %1").arg(column)));
-    for (int row = 2; row < 5; ++row)
+    for (int line = 2; line < 5; ++line)
         for (int column = 0; column < 38; ++column)
-            QVERIFY(blank(inkIn(image, memo, column, row)));
+            QVERIFY(blank(inkIn(image, memo, column, line)));
 }
 
 void MemoDrawingTest::controlBytesAreVisibleSymbols_data()
@@ -99,7 +99,7 @@ void MemoDrawingTest::controlBytesAreVisibleSymbols()
     setRawText(memo, "a" + byte + "b");
     const QImage image = drawing(memo);
     // A box of ink, far darker than the letters' thin strokes beside it, and
-    // the row goes on after it.
+    // the line goes on after it.
     const double box = inkIn(image, memo, 1, 0);
     const double letterBefore = inkIn(image, memo, 0, 0);
     const double letterAfter = inkIn(image, memo, 2, 0);
@@ -112,13 +112,13 @@ void MemoDrawingTest::controlBytesAreVisibleSymbols()
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QByteArray>("reference");
 
-    QByteArray longRow;
-    for (int i = 0; longRow.size() < 200000; ++i)
-        longRow += QByteArray::number(i) + ' ';
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 200000; ++i)
+        longLine += QByteArray::number(i) + ' ';
 
     QTest::newRow("a tab reaches the next stop") << QByteArray("a\tb") << 0 << 0 << QByteArray("a       b");
     QTest::newRow("a tab at a stop takes a full stop")
@@ -127,9 +127,9 @@ void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
         << QByteArray("\xe9\xfc\xdf") << 0 << 0 << QByteArray("\xe9\xfc\xdf");
     QTest::newRow("rows further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
                                        << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
-    QTest::newRow("a long row scrolled to its middle") << longRow << 0 << 100000 << longRow.mid(100000, 60);
+    QTest::newRow("a long row scrolled to its middle") << longLine << 0 << 100000 << longLine.mid(100000, 60);
     QTest::newRow("a long row scrolled past a tab on a shorter row")
-        << QByteArray("a\tb\r\n") + longRow << 0 << 5 << QByteArray("   b\r\n") + longRow.mid(5, 60);
+        << QByteArray("a\tb\r\n") + longLine << 0 << 5 << QByteArray("   b\r\n") + longLine.mid(5, 60);
     QTest::newRow("in a row too long to expand them, a tab is one column with a symbol")
         << QByteArray(70000, 'x') + "\t" + QByteArray(100, 'y') << 0 << 69998 << "xx\x89" + QByteArray(60, 'y');
 }
@@ -137,15 +137,15 @@ void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
 {
     QFETCH(QByteArray, text);
-    QFETCH(int, row);
+    QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QByteArray, reference);
 
     TMemo memo;
     showView(memo);
     setRawText(memo, text);
-    memo.scrollTo(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
-    QCOMPARE(memo.topRow(), static_cast<std::size_t>(row));
+    memo.scrollTo(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
+    QCOMPARE(memo.topLine(), static_cast<std::size_t>(line));
     QCOMPARE(memo.leftColumn(), static_cast<std::size_t>(column));
 
     TMemo expected;
@@ -171,7 +171,7 @@ void MemoDrawingTest::aChangedTextIsDrawnOnceEventsRun()
     memo.scrollTo(500, 0);
     memo.Lines().append("one more");
     QCoreApplication::processEvents();
-    QCOMPARE(memo.topRow(), std::size_t { 0 });
+    QCOMPARE(memo.topLine(), std::size_t { 0 });
 
     memo.Lines().clear();
     QCoreApplication::processEvents();

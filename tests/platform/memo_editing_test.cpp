@@ -14,9 +14,11 @@ class MemoEditingTest : public QObject {
 private slots:
     void keysEditTheText_data();
     void keysEditTheText();
-    void typedCharactersBecomeLatin1Bytes();
+    void typedCharactersKeepTheTextsEncoding_data();
+    void typedCharactersKeepTheTextsEncoding();
     void enterFollowsWantReturns_data();
     void enterFollowsWantReturns();
+    void pasteMakesLineBreaksCrLf_data();
     void pasteMakesLineBreaksCrLf();
     void cutMovesTheSelectionToTheClipboard();
     void readOnlyRefusesEveryEdit_data();
@@ -108,13 +110,33 @@ void MemoEditingTest::keysEditTheText()
     QCOMPARE(textOf(memo), after);
 }
 
-void MemoEditingTest::typedCharactersBecomeLatin1Bytes()
+void MemoEditingTest::typedCharactersKeepTheTextsEncoding_data()
 {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    // Typed at the end: "\u00e9", "\u00ff", "\u20ac", "\U0001F600", "\u00f1".
+    QTest::newRow("an empty text takes UTF-8")
+        << QByteArray() << QByteArray("\xc3\xa9\xc3\xbf\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xb1");
+    QTest::newRow("a UTF-8 text takes UTF-8")
+        << QByteArray("\xc3\x91") << QByteArray("\xc3\x91\xc3\xa9\xc3\xbf\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xb1");
+    QTest::newRow("a Latin-1 text takes Latin-1, \"?\" for what it lacks")
+        << QByteArray("\xd1") << QByteArray("\xd1\xe9\xff??\xf1");
+}
+
+void MemoEditingTest::typedCharactersKeepTheTextsEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
     TMemo memo;
+    setRawText(memo, before);
+    QTest::keyClick(&memo, Qt::Key_End);
     // As a keyboard layout sends them: a key with its text.
-    for (const QString& text : { QStringLiteral("\u00e9"), QStringLiteral("\u00ff"), QStringLiteral("\u20ac") })
+    for (const QString& text : { QStringLiteral("\u00e9"), QStringLiteral("\u00ff"), QStringLiteral("\u20ac"),
+             QStringLiteral("\U0001F600"), QStringLiteral("\u00f1") })
         QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, text, Qt::NoModifier);
-    QCOMPARE(textOf(memo), QByteArray("\xe9\xff?"));
+    QCOMPARE(textOf(memo), after);
 }
 
 void MemoEditingTest::enterFollowsWantReturns_data()
@@ -143,16 +165,34 @@ void MemoEditingTest::enterFollowsWantReturns()
     QCOMPARE(textOf(memo), after);
 }
 
+void MemoEditingTest::pasteMakesLineBreaksCrLf_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("LF, CR and CR LF into UTF-8") << QByteArray("<>") << QStringLiteral("one\ntwo\rthree\r\n\u00e9")
+                                                 << QByteArray("<one\r\ntwo\r\nthree\r\n\xc3\xa9>");
+    QTest::newRow("CJK and an emoji into UTF-8")
+        << QByteArray("<>") << QStringLiteral("\u65e5\U0001F600\n") << QByteArray("<\xe6\x97\xa5\xf0\x9f\x98\x80\r\n>");
+    QTest::newRow("into Latin-1") << QByteArray("<\xff>") << QStringLiteral("\u00e9\n\u65e5\U0001F600")
+                                  << QByteArray("<\xe9\r\n??\xff>");
+}
+
 void MemoEditingTest::pasteMakesLineBreaksCrLf()
 {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, pasted);
+    QFETCH(QByteArray, after);
+
     TMemo memo;
-    setRawText(memo, "<>");
-    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\rthree\r\n\u00e9"));
+    setRawText(memo, before);
+    QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(textOf(memo), QByteArray("<one\r\ntwo\r\nthree\r\n\xe9>"));
+    QCOMPARE(textOf(memo), after);
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(textOf(memo), QByteArray("<>"));
+    QCOMPARE(textOf(memo), before);
 }
 
 void MemoEditingTest::cutMovesTheSelectionToTheClipboard()
@@ -163,7 +203,7 @@ void MemoEditingTest::cutMovesTheSelectionToTheClipboard()
     QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(textOf(memo), QByteArray("ad"));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b\r\nc"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b\nc"));
 }
 
 void MemoEditingTest::readOnlyRefusesEveryEdit_data()

@@ -18,7 +18,8 @@ private slots:
     void keysSelect();
     void mouseSelects_data();
     void mouseSelects();
-    void copyPutsLatin1OnTheClipboard();
+    void copyPutsTheCharactersOnTheClipboard_data();
+    void copyPutsTheCharactersOnTheClipboard();
     void copyWorksInAReadOnlyView();
     void wheelScrolls();
     void caretKeysScrollItIntoView();
@@ -48,35 +49,35 @@ void MemoSelectionTest::keysSelect_data()
     QTest::addColumn<int>("selStart");
     QTest::addColumn<QByteArray>("selText");
 
-    const QByteArray twoRows("ab\r\ncd");
-    QTest::newRow("Shift+Right twice") << twoRows << keys({ Qt::Key_Right, Qt::Key_Right }, shift) << 0
+    const QByteArray twoLines("ab\r\ncd");
+    QTest::newRow("Shift+Right twice") << twoLines << keys({ Qt::Key_Right, Qt::Key_Right }, shift) << 0
                                        << QByteArray("ab");
     QTest::newRow("Shift+Right over a break takes it whole")
-        << twoRows << keys({ Qt::Key_End }) + keys({ Qt::Key_Right }, shift) << 2 << QByteArray("\r\n");
-    QTest::newRow("Shift+End") << twoRows << keys({ Qt::Key_End }, shift) << 0 << QByteArray("ab");
-    QTest::newRow("Shift+Down") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_Down }, shift) << 1
+        << twoLines << keys({ Qt::Key_End }) + keys({ Qt::Key_Right }, shift) << 2 << QByteArray("\r\n");
+    QTest::newRow("Shift+End") << twoLines << keys({ Qt::Key_End }, shift) << 0 << QByteArray("ab");
+    QTest::newRow("Shift+Down") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_Down }, shift) << 1
                                 << QByteArray("b\r\nc");
     QTest::newRow("Shift+Up from the end")
-        << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Up }, shift) << 2 << QByteArray("\r\ncd");
-    QTest::newRow("Shift+Home") << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, shift) << 4
+        << twoLines << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Up }, shift) << 2 << QByteArray("\r\ncd");
+    QTest::newRow("Shift+Home") << twoLines << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, shift) << 4
                                 << QByteArray("cd");
-    QTest::newRow("Ctrl+Shift+End") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_End }, control | shift) << 1
+    QTest::newRow("Ctrl+Shift+End") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_End }, control | shift) << 1
                                     << QByteArray("b\r\ncd");
-    QTest::newRow("Ctrl+Shift+Home") << twoRows
+    QTest::newRow("Ctrl+Shift+Home") << twoLines
                                      << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, control | shift) << 0
-                                     << twoRows;
+                                     << twoLines;
     QTest::newRow("Shift+Page Down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5") << keys({ Qt::Key_PageDown }, shift)
                                      << 0 << QByteArray("0\r\n1\r\n2\r\n3\r\n");
-    QTest::newRow("Ctrl+A") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_A }, control) << 0 << twoRows;
-    QTest::newRow("Left ends a selection at its start") << twoRows
+    QTest::newRow("Ctrl+A") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_A }, control) << 0 << twoLines;
+    QTest::newRow("Left ends a selection at its start") << twoLines
                                                         << keys({ Qt::Key_Right })
             + keys({ Qt::Key_Right, Qt::Key_Right }, shift) + keys({ Qt::Key_Left }) + keys({ Qt::Key_Right }, shift)
                                                         << 1 << QByteArray("b");
     QTest::newRow("Right ends a selection at its end")
-        << twoRows << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
+        << twoLines << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
         << QByteArray("b");
     QTest::newRow("a plain move drops the selection")
-        << twoRows << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
+        << twoLines << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
 }
 
 void MemoSelectionTest::keysSelect()
@@ -98,7 +99,7 @@ void MemoSelectionTest::mouseSelects_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("gesture");
-    QTest::addColumn<QPoint>("from"); // column, row
+    QTest::addColumn<QPoint>("from"); // column, line
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QByteArray>("selText");
     QTest::addColumn<QByteArray>("typedAfter"); // the text after typing "#"
@@ -160,16 +161,32 @@ void MemoSelectionTest::mouseSelects()
     QCOMPARE(textOf(memo), typedAfter);
 }
 
-void MemoSelectionTest::copyPutsLatin1OnTheClipboard()
+void MemoSelectionTest::copyPutsTheCharactersOnTheClipboard_data()
 {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("copied"); // from the second character to the second line's first
+
+    QTest::newRow("Latin-1") << QByteArray("x\xe9\r\n\xff"
+                                           "y")
+                             << QStringLiteral("\u00e9\n\u00ff");
+    QTest::newRow("UTF-8") << QByteArray("x\xc3\xa9\r\n\xe6\x97\xa5"
+                                         "y")
+                           << QStringLiteral("\u00e9\n\u65e5");
+    QTest::newRow("UTF-8 with an emoji and a combining mark")
+        << QByteArray("xe\xcc\x81\r\n\xf0\x9f\x98\x80y") << QStringLiteral("e\u0301\n\U0001F600");
+}
+
+void MemoSelectionTest::copyPutsTheCharactersOnTheClipboard()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, copied);
+
     TMemo memo;
-    setRawText(memo,
-        "x\xe9\r\n\xff"
-        "y");
+    setRawText(memo, text);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_Down, shift);
     QTest::keyClick(&memo, Qt::Key_C, control);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\u00e9\r\n\u00ff"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 void MemoSelectionTest::copyWorksInAReadOnlyView()
@@ -194,7 +211,7 @@ void MemoSelectionTest::wheelScrolls()
     QWheelEvent down(inside, memo.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(memo.viewport(), &down);
-    QCOMPARE(memo.topRow(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
+    QCOMPARE(memo.topLine(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
 }
 
 void MemoSelectionTest::caretKeysScrollItIntoView()
@@ -210,10 +227,10 @@ void MemoSelectionTest::caretKeysScrollItIntoView()
     QVERIFY(memo.leftColumn() > 900);
     QCOMPARE(memo.horizontalScrollBar()->value(), static_cast<int>(memo.leftColumn()));
     QTest::keyClick(&memo, Qt::Key_End, control);
-    QCOMPARE(memo.topRow() + 4, memo.Lines().lineCount());
+    QCOMPARE(memo.topLine() + 4, memo.Lines().lineCount());
     QCOMPARE(memo.leftColumn(), std::size_t { 0 });
     QTest::keyClick(&memo, Qt::Key_Home, control);
-    QCOMPARE(memo.topRow(), std::size_t { 0 });
+    QCOMPARE(memo.topLine(), std::size_t { 0 });
 }
 
 QTEST_MAIN(MemoSelectionTest)
