@@ -18,6 +18,8 @@ private slots:
     void controlBytesAreVisibleSymbols();
     void drawsLikeTheSameCellsAtTheStart_data();
     void drawsLikeTheSameCellsAtTheStart();
+    void wideCharactersTakeTwoCells();
+    void aByteOfNoSequenceInAUtf8TextShowsAsLatin1();
     void aChangedTextIsDrawnOnceEventsRun();
 };
 
@@ -125,13 +127,32 @@ void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
         << QByteArray("12345678\tb") << 0 << 0 << QByteArray("12345678        b");
     QTest::newRow("Latin-1 bytes are their letters")
         << QByteArray("\xe9\xfc\xdf") << 0 << 0 << QByteArray("\xe9\xfc\xdf");
-    QTest::newRow("rows further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
-                                       << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
-    QTest::newRow("a long row scrolled to its middle") << longLine << 0 << 100000 << longLine.mid(100000, 60);
-    QTest::newRow("a long row scrolled past a tab on a shorter row")
+    QTest::newRow("lines further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
+                                        << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    QTest::newRow("a long line scrolled to its middle") << longLine << 0 << 100000 << longLine.mid(100000, 60);
+    QTest::newRow("a long line scrolled past a tab on a shorter line")
         << QByteArray("a\tb\r\n") + longLine << 0 << 5 << QByteArray("   b\r\n") + longLine.mid(5, 60);
-    QTest::newRow("in a row too long to expand them, a tab is one column with a symbol")
+    QTest::newRow("in a line too long to expand them, a tab is one column with a symbol")
         << QByteArray(70000, 'x') + "\t" + QByteArray(100, 'y') << 0 << 69998 << "xx\x89" + QByteArray(60, 'y');
+    // The references below are not valid UTF-8, and so are shown as Latin-1.
+    QTest::newRow("UTF-8 letters are the letters, a cell each") << QByteArray("Caf\xc3\xa9 \xc3\x91"
+                                                                              "and\xc3\xba")
+                                                                << 0 << 0
+                                                                << QByteArray("Caf\xe9 \xd1"
+                                                                              "and\xfa");
+    QTest::newRow("UTF-8 control characters are the same symbols") << QByteArray("a\x01\xc2\x85"
+                                                                                 "b")
+                                                                   << 0 << 0
+                                                                   << QByteArray("a\x01\x85"
+                                                                                 "b");
+    QByteArray longUtf8;
+    QByteArray longLatin1;
+    for (int i = 0; i < 40000; ++i) {
+        longUtf8 += "\xc3\xa9";
+        longLatin1 += "\xe9 ";
+    }
+    QTest::newRow("a long UTF-8 line takes a column a byte, drawn from the character under the left edge")
+        << longUtf8 << 0 << 30001 << " " + longLatin1.left(60);
 }
 
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
@@ -151,6 +172,42 @@ void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
     TMemo expected;
     showView(expected);
     setRawText(expected, reference);
+    QCOMPARE(drawing(memo), drawing(expected));
+}
+
+void MemoDrawingTest::wideCharactersTakeTwoCells()
+{
+    // "日x", an emoji and "x", a letter with a combining mark and "x".
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, "\xe6\x97\xa5x\r\n\xf0\x9f\x98\x80x\r\ne\xcc\x81x");
+    TMemo expected;
+    showView(expected);
+    setRawText(expected, "  x\r\n  x\r\n x");
+    const QImage image = drawing(memo);
+    const QImage reference = drawing(expected);
+    for (int line = 0; line < 3; ++line) {
+        const int after = line < 2 ? 2 : 1;
+        QVERIFY(!blank(inkIn(image, memo, 0, line)));
+        // The letter after it where a letter after two cells (or one) is, and nothing beyond.
+        const QRect rest = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(after))
+                               .united(memo.cellRect(static_cast<std::size_t>(line), 30));
+        QCOMPARE(image.copy(rest), reference.copy(rest));
+    }
+}
+
+void MemoDrawingTest::aByteOfNoSequenceInAUtf8TextShowsAsLatin1()
+{
+    // Put there by an edit from outside: the text stays UTF-8.
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, "\xc3\xa9\r\n");
+    memo.Lines().insert(4, "\xe9");
+    QCoreApplication::processEvents();
+    QVERIFY(memo.Lines().isUtf8());
+    TMemo expected;
+    showView(expected);
+    setRawText(expected, "\xe9\r\n\xe9");
     QCOMPARE(drawing(memo), drawing(expected));
 }
 

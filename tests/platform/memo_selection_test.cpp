@@ -21,6 +21,8 @@ private slots:
     void copyPutsTheCharactersOnTheClipboard_data();
     void copyPutsTheCharactersOnTheClipboard();
     void copyWorksInAReadOnlyView();
+    void theSelectionIsInsideATextChangedFromOutside_data();
+    void theSelectionIsInsideATextChangedFromOutside();
     void wheelScrolls();
     void caretKeysScrollItIntoView();
 };
@@ -76,6 +78,16 @@ void MemoSelectionTest::keysSelect_data()
     QTest::newRow("Right ends a selection at its end")
         << twoLines << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
         << QByteArray("b");
+    QTest::newRow("Ctrl+Shift+Right selects a word and the blanks after it")
+        << QByteArray("one two") << keys({ Qt::Key_Right }, control | shift) << 0 << QByteArray("one ");
+    QTest::newRow("Ctrl+Shift+Left selects back to a word's start")
+        << QByteArray("one two") << keys({ Qt::Key_End }) + keys({ Qt::Key_Left }, control | shift) << 4
+        << QByteArray("two");
+    QTest::newRow("Shift+Right selects a UTF-8 letter whole")
+        << QByteArray("\xc3\xa9x") << keys({ Qt::Key_Right }, shift) << 0 << QByteArray("\xc3\xa9");
+    QTest::newRow("Shift+Left selects an emoji whole")
+        << QByteArray("a\xf0\x9f\x98\x80") << keys({ Qt::Key_End }) + keys({ Qt::Key_Left }, shift) << 1
+        << QByteArray("\xf0\x9f\x98\x80");
     QTest::newRow("a plain move drops the selection")
         << twoLines << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
 }
@@ -121,6 +133,17 @@ void MemoSelectionTest::mouseSelects_data()
         << QByteArray("a   b") << "double" << QPoint(2, 0) << QPoint() << QByteArray("   ") << QByteArray("a#b");
     QTest::newRow("a double-click on a sign selects it alone")
         << QByteArray("a++b") << "double" << QPoint(1, 0) << QPoint() << QByteArray("+") << QByteArray("a#+b");
+    const QByteArray wide("\xe6\x97\xa5\xe6\x9c\xac"
+                          "x"); // two CJK characters, then x
+    QTest::newRow("a click on the second cell of a wide character places the caret after it")
+        << wide << "click" << QPoint(1, 0) << QPoint() << QByteArray() << QByteArray("\xe6\x97\xa5#\xe6\x9c\xacx");
+    QTest::newRow("a click after two wide characters")
+        << wide << "click" << QPoint(4, 0) << QPoint() << QByteArray() << QByteArray("\xe6\x97\xa5\xe6\x9c\xac#x");
+    QTest::newRow("a drag over wide characters selects them whole")
+        << wide << "drag" << QPoint(0, 0) << QPoint(3, 0) << QByteArray("\xe6\x97\xa5\xe6\x9c\xac") << QByteArray("#x");
+    QTest::newRow("a double-click selects a UTF-8 word")
+        << QByteArray("el se\xc3\xb1or dijo") << "double" << QPoint(5, 0) << QPoint() << QByteArray("se\xc3\xb1or")
+        << QByteArray("el # dijo");
     QTest::newRow("a shift-click extends from the caret")
         << text << "shiftclick" << QPoint(4, 0) << QPoint(2, 1) << QByteArray("bar_baz qux\r\nli")
         << QByteArray("foo #ne two");
@@ -197,6 +220,40 @@ void MemoSelectionTest::copyWorksInAReadOnlyView()
     QTest::keyClick(&memo, Qt::Key_A, control);
     QTest::keyClick(&memo, Qt::Key_Insert, control);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("source text"));
+}
+
+void MemoSelectionTest::theSelectionIsInsideATextChangedFromOutside_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("a shorter text set") << "set";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("its end erased") << "erase";
+    QTest::newRow("a line appended") << "append";
+}
+
+void MemoSelectionTest::theSelectionIsInsideATextChangedFromOutside()
+{
+    QFETCH(QString, change);
+
+    TMemo memo;
+    setRawText(memo, "hello world\r\nsecond line");
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_End, control | shift);
+    QCOMPARE(memo.SelLength(), std::size_t { 23 });
+    if (change == "set")
+        memo.Lines().setText("ab");
+    else if (change == "clear")
+        memo.Lines().clear();
+    else if (change == "erase")
+        memo.Lines().erase(3, memo.Lines().size() - 3);
+    else
+        memo.Lines().append("more");
+    // Read at once, before the view has caught up in the event loop: the
+    // caret went to the start, as after loading.
+    QCOMPARE(memo.SelStart(), std::size_t { 0 });
+    QCOMPARE(memo.SelLength(), std::size_t { 0 });
+    QCOMPARE(memo.SelText(), std::string());
 }
 
 void MemoSelectionTest::wheelScrolls()
