@@ -81,11 +81,13 @@ void TMemo::linesChanged()
     // Called on every change, a copy run's millions of appends included: note
     // it and ask for one catch-up once control is back in the event loop.
     ++textVersion_;
-    if (!editing_) {
+    if (!editing_ && !textReplaced_) {
         // Someone else changed the text: the caret and the undo steps no
         // longer fit it. Finding the caret's new line could mean scanning a
         // long line, so the caret goes to the start, as after loading a text,
-        // and at once, so that the selection is never outside the text.
+        // and at once, so that the selection is never outside the text. The
+        // start stays inside it through any further change until the view
+        // catches up, which it does before the user can move the caret again.
         editor_.reset();
         textReplaced_ = true;
     }

@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QMenu>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include "massage/line_list.h"
 #include "platform/memo_editor.h"
 #include "platform/memo_scroll_scale.h"
+
+class QMenu;
 
 /// Which scroll bars a view shows; a bar named here is shown always.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };

@@ -344,36 +344,32 @@ void MemoEditor::redo()
     redo_.pop_back();
 }
 
-void MemoEditor::deleteBackward()
+void MemoEditor::deleteSelectionOr(TextPos first, TextPos last)
 {
     if (hasSelection())
         replaceSelection({});
     else
-        edit(stepLeft(caret_), caret_.offset, {}, false);
+        edit(first, last.offset, {}, false);
+}
+
+void MemoEditor::deleteBackward()
+{
+    deleteSelectionOr(stepLeft(caret_), caret_);
 }
 
 void MemoEditor::deleteForward()
 {
-    if (hasSelection())
-        replaceSelection({});
-    else
-        edit(caret_, stepRight(caret_).offset, {}, false);
+    deleteSelectionOr(caret_, stepRight(caret_));
 }
 
 void MemoEditor::deleteWordBackward()
 {
-    if (hasSelection())
-        replaceSelection({});
-    else
-        edit(wordLeft(caret_), caret_.offset, {}, false);
+    deleteSelectionOr(wordLeft(caret_), caret_);
 }
 
 void MemoEditor::deleteWordForward()
 {
-    if (hasSelection())
-        replaceSelection({});
-    else
-        edit(caret_, wordRight(caret_).offset, {}, false);
+    deleteSelectionOr(caret_, wordRight(caret_));
 }
 
 } // namespace memo

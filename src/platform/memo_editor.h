@@ -105,6 +105,8 @@ private:
     /// Makes step, remembering its reverse in `reverse`.
     void apply(const Step& step, std::deque<Step>& reverse, bool restoreSelection);
     void record(Step step);
+    /// Deletes the selection, or else the text from first to last.
+    void deleteSelectionOr(TextPos first, TextPos last);
     /// The bytes from offset, copied for a step; fails with EInvalidOperation when memory runs out.
     std::string copyOf(std::size_t offset, std::size_t length) const;
     TextPos stepLeft(TextPos pos) const;

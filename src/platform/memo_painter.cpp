@@ -89,10 +89,16 @@ private:
             marks_.push_back({ column, controlLetter(character.code), selected });
         } else if (character.code == 0xad) {
             run_.append(QLatin1Char('-')); // a soft hyphen would be drawn as nothing
-            run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
+            if (cells > 1)
+                run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
         } else {
-            run_.append(toQtText(bytes, encoding));
-            run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
+            // A byte is a Latin-1 character, in either encoding; only a longer one needs decoding.
+            if (character.length == 1)
+                run_.append(QChar(static_cast<char16_t>(character.code)));
+            else
+                run_.append(toQtText(bytes, encoding));
+            if (cells > 1)
+                run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
         }
         runCells_ += cells;
     }
