@@ -222,7 +222,9 @@ void benchText(const char* title, const std::string& path, bool oneLine)
         QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_X ? QStringLiteral("x") : QString());
         QApplication::sendEvent(&memo, &event);
         const double edit = millisecondsSince(start);
-        std::printf("  %s in the middle: %.1f ms, then draw %.2f ms\n", name, edit, draw(memo, image));
+        const DrawTime after = timedDraw(memo, image);
+        std::printf(
+            "  %s in the middle: %.1f ms, then draw %.2f ms (cpu %.2f)\n", name, edit, after.wall, after.processor);
     }
 
     const std::size_t after = residentBytes();
