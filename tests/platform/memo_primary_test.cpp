@@ -17,27 +17,6 @@ private slots:
     void theMiddleButtonPastesWhatWasSelected();
 };
 
-namespace {
-
-/// A view of about 30 columns by 4 lines, shown.
-void showSmall(TMemo& memo)
-{
-    memo.setScrollBars(ssNone);
-    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
-        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
-}
-
-/// The left edge of a cell (column, line), where a press puts the caret before its character.
-QPoint edgeOf(const TMemo& memo, QPoint cell)
-{
-    return memo.cellRect(static_cast<std::size_t>(cell.y()), static_cast<std::size_t>(cell.x())).topLeft()
-        + QPoint(1, 2);
-}
-
-} // namespace
-
 void MemoPrimaryTest::initTestCase()
 {
     if (!QGuiApplication::clipboard()->supportsSelection())
@@ -89,9 +68,9 @@ void MemoPrimaryTest::theMiddleButtonPastesWhatWasSelected()
     setRawText(selected, source);
     QWidget* const surface = selected.viewport();
     if (gesture == "drag") {
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(selected, from));
-        QTest::mouseMove(surface, edgeOf(selected, to));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(selected, to));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(selected, from));
+        QTest::mouseMove(surface, cellEdge(selected, to));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(selected, to));
     } else if (gesture == "double") {
         QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, cellCentre(selected, from));
     } else {
@@ -103,7 +82,7 @@ void MemoPrimaryTest::theMiddleButtonPastesWhatWasSelected()
     pastedInto.setReadOnly(targetReadOnly);
     showSmall(pastedInto);
     setRawText(pastedInto, target);
-    QTest::mouseClick(pastedInto.viewport(), Qt::MiddleButton, Qt::NoModifier, edgeOf(pastedInto, pressed));
+    QTest::mouseClick(pastedInto.viewport(), Qt::MiddleButton, Qt::NoModifier, cellEdge(pastedInto, pressed));
     QCOMPARE(textOf(pastedInto), targetAfter);
     // The selection is left as it was.
     QCOMPARE(textOf(selected), source);

@@ -32,16 +32,6 @@ namespace {
 constexpr auto shift = Qt::ShiftModifier;
 constexpr auto control = Qt::ControlModifier;
 
-/// A view of about 30 columns by 4 rows, shown.
-void showSmall(TMemo& memo)
-{
-    memo.setScrollBars(ssNone);
-    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
-        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
-}
-
 } // namespace
 
 void MemoSelectionTest::keysSelect_data()
@@ -162,22 +152,18 @@ void MemoSelectionTest::mouseSelects()
     showSmall(memo);
     setRawText(memo, text);
     QWidget* const surface = memo.viewport();
-    // Cells are pressed at their left edge, where the caret goes before the cell's byte.
-    const auto edgeOf = [&](QPoint cell) {
-        return memo.cellRect(static_cast<std::size_t>(cell.y()), static_cast<std::size_t>(cell.x())).topLeft()
-            + QPoint(1, 2);
-    };
+    // Cells are pressed at their left edge, where the caret goes before the cell's character.
     if (gesture == "click") {
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
     } else if (gesture == "drag") {
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
-        QTest::mouseMove(surface, edgeOf(to));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(to));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
+        QTest::mouseMove(surface, cellEdge(memo, to));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, to));
     } else if (gesture == "double") {
         QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, cellCentre(memo, from));
     } else if (gesture == "shiftclick") {
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, edgeOf(to));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, cellEdge(memo, to));
     }
     QCOMPARE(QByteArray::fromStdString(memo.SelText()), selText);
     QTest::keyClicks(&memo, "#");

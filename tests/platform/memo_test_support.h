@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QTest>
 #include <QTestEventList>
 
 #include <string_view>
@@ -43,6 +44,24 @@ inline void setRawText(TMemo& memo, const QByteArray& bytes)
 inline QPoint cellCentre(const TMemo& memo, QPoint columnLine)
 {
     return memo.cellRect(static_cast<std::size_t>(columnLine.y()), static_cast<std::size_t>(columnLine.x())).center();
+}
+
+/// The left edge of the cell at column x, line y of point, in viewport
+/// coordinates: a press there puts the caret before the cell's character.
+inline QPoint cellEdge(const TMemo& memo, QPoint columnLine)
+{
+    return memo.cellRect(static_cast<std::size_t>(columnLine.y()), static_cast<std::size_t>(columnLine.x())).topLeft()
+        + QPoint(1, 2);
+}
+
+/// Shows the view at about 30 columns by 4 lines, without scroll bars.
+inline void showSmall(TMemo& memo)
+{
+    memo.setScrollBars(ssNone);
+    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
+        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
 }
 
 /// A click of each key, all with the same modifiers.
