@@ -168,7 +168,7 @@ QString MemoAccessible::textAtOffset(
     switch (boundary) {
     case QAccessible::CharBoundary:
         from = byte;
-        to = std::min(byteAt(offsetOf(byte) + 1), size);
+        to = byte < size ? byteAt(offsetOf(byte) + int(charactersIn(byte, byte + 1))) : size;
         break;
     case QAccessible::LineBoundary:
     case QAccessible::ParagraphBoundary:

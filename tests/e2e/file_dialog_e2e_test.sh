@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The file dialogs of the real program in a real X server, typed into as a
+# person does: full paths typed while the dialog shows the file's own folder,
+# the dialog's size at start. One scenario a run:
+# file_dialog_e2e_test.sh PATH_TO_VORL SCENARIO.
+set -euo pipefail
+vorl=$1
+scenario=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x_session.sh"
+
+work=$(mktemp -d)
+vorl_log="$work/vorl.log"
+vorl_pid=
+cleanup() {
+  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
+  stop_x_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  cat "$vorl_log" >&2 2>/dev/null || true
+  import -window root "$work/../file-dialog-e2e-$scenario-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# Qt's dialog keeps its state in the user's settings: a home of the test's own.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+
+
+# As choose_file, typing slowly where the path is not ASCII: xdotool types such
+# a letter by mapping it to a spare key first, which fast typing overtakes.
+choose_typed() {
+  local key=$1 dialog_title=$2 path=$3 delay=2
+  [ -z "$(printf '%s' "$path" | LC_ALL=C tr -d '\000-\177')" ] || delay=80
+  focus_window "$main_window"
+  xdotool key "$key"
+  local dialog
+  dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
+  focus_window "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay "$delay" "$path"
+  xdotool key Return
+  wait_for_no_window "$dialog_title" || fail "the '$dialog_title' dialog did not take $path"
+}
+choose_source() { choose_typed alt+s "Open" "$1"; }
+choose_destination() { choose_typed alt+d "Save As" "$1"; }
+
+scenario_typed_paths() {
+  start_program "$vorl"
+  local name folder
+  for name in w ab "a b" "a&b" "ñandú"; do
+    folder="$work/$name"
+    mkdir -p "$folder"
+    printf 'an %s\n' "$name" >"$folder/s.txt"
+    printf 'old\n' >"$folder/out.txt"
+    printf 'X %s\r\n' "$(printf '%s' "$name" | sed 's/a//g; s/n/X/g')" >"$work/expected"
+    choose_source "$folder/first.txt"
+    choose_source "$folder/s.txt"
+    choose_destination "$folder/first out.txt"
+    choose_destination "$folder/out.txt"
+    focus_window "$main_window"
+    click_do_it
+    wait_for_same_bytes "$folder/out.txt" "$work/expected" || fail "the paths typed in '$name' were not taken"
+  done
+  # A name that does not exist, typed in a one-letter folder, in both dialogs.
+  choose_source "$work/w/new.txt"
+  choose_destination "$work/w/new out.txt"
+}
+
+scenario_start_size() {
+  start_program "$vorl"
+  focus_window "$main_window"
+  xdotool key alt+s
+  local dialog
+  dialog=$(wait_for_window "Open") || fail "no Open dialog"
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  # 65% of the 1024 pixels' width, 60% of the 768 pixels' height; placed
+  # centred across, with a third of the room left above and two thirds below.
+  [ "$WIDTH" -eq 665 ] && [ "$HEIGHT" -eq 460 ] || fail "the dialog opened at ${WIDTH}x${HEIGHT}"
+  [ "$X" -eq 179 ] && [ "$Y" -eq 102 ] || fail "the dialog opened at $X,$Y"
+}
+
+"scenario_$scenario"
+echo "1 passed, 0 failed"
