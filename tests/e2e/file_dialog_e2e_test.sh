@@ -10,12 +10,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x_session.sh"
 
 work=$(mktemp -d)
+# Qt's dialog keeps its state in the user's settings: a home of the test's
+# own, away from the folders typed (a home beside them would have Qt list
+# their parent before the typing starts, which hides faults of the typing).
+home=$(mktemp -d)
 vorl_log="$work/vorl.log"
 vorl_pid=
 cleanup() {
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
   stop_x_server
-  rm -rf "$work"
+  rm -rf "$work" "$home"
 }
 trap cleanup EXIT
 
@@ -26,9 +30,7 @@ fail() {
   exit 1
 }
 
-# Qt's dialog keeps its state in the user's settings: a home of the test's own.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 
 
 # As choose_file, typing slowly where the path is not ASCII: xdotool types such
@@ -39,7 +41,13 @@ choose_typed() {
   focus_window "$main_window"
   xdotool key "$key"
   local dialog
-  dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
+  # Without a window manager the window that a dialog just left can miss the
+  # first key: pressed again once.
+  if ! dialog=$(wait_for_window "$dialog_title" 5 2>/dev/null); then
+    focus_window "$main_window"
+    xdotool key "$key"
+    dialog=$(wait_for_window "$dialog_title") || fail "no '$dialog_title' dialog after $key"
+  fi
   focus_window "$dialog"
   xdotool key ctrl+a
   xdotool type --delay "$delay" "$path"
@@ -48,6 +56,18 @@ choose_typed() {
 }
 choose_source() { choose_typed alt+s "Open" "$1"; }
 choose_destination() { choose_typed alt+d "Save As" "$1"; }
+
+# Clicks "Do it" until $1 holds the bytes of $2: a click right after a dialog
+# closed can be lost without a window manager, and a second run does no harm.
+run_until() {
+  local attempt
+  for attempt in 1 2 3; do
+    focus_window "$main_window"
+    click_do_it
+    wait_for_same_bytes "$1" "$2" 10 2>/dev/null && return 0
+  done
+  return 1
+}
 
 scenario_typed_paths() {
   start_program "$vorl"
@@ -62,9 +82,7 @@ scenario_typed_paths() {
     choose_source "$folder/s.txt"
     choose_destination "$folder/first out.txt"
     choose_destination "$folder/out.txt"
-    focus_window "$main_window"
-    click_do_it
-    wait_for_same_bytes "$folder/out.txt" "$work/expected" || fail "the paths typed in '$name' were not taken"
+    run_until "$folder/out.txt" "$work/expected" || fail "the paths typed in '$name' were not taken"
   done
   # A name that does not exist, typed in a one-letter folder, in both dialogs.
   choose_source "$work/w/new.txt"
