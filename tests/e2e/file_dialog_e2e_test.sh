@@ -102,5 +102,50 @@ scenario_start_size() {
   [ "$X" -eq 179 ] && [ "$Y" -eq 102 ] || fail "the dialog opened at $X,$Y"
 }
 
+# The side bar: the computer, home, the usual folders that exist, then the
+# folder of the file chosen in the other dialog. Each place is clicked, a bare
+# name typed: the copy run then reads the file of that name in that place.
+scenario_places() {
+  mkdir -p "$HOME/Desktop" "$HOME/Documents" "$work/chosen" # no Downloads
+  local place row=1
+  for place in "$HOME" "$HOME/Desktop" "$HOME/Documents" "$work/chosen"; do
+    printf 'n %s\n' "$row" >"$place/s.txt"
+    row=$((row + 1))
+  done
+  start_program "$vorl"
+  choose_destination "$work/chosen/out.txt"
+  row=1
+  for place in "$HOME" "$HOME/Desktop" "$HOME/Documents" "$work/chosen"; do
+    printf 'X %s\r\n' "$row" >"$work/expected"
+    focus_window "$main_window"
+    xdotool key alt+s
+    local dialog
+    dialog=$(wait_for_window "Open") || fail "no Open dialog"
+    focus_window "$dialog"
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $((X + 50)) $((Y + 54 + row * 26)) click 1
+    sleep 0.5
+    xdotool key alt+n ctrl+a
+    xdotool type --delay 2 "s.txt"
+    xdotool key Return
+    wait_for_no_window "Open" || fail "the Open dialog did not take s.txt in place $row"
+    run_until "$work/chosen/out.txt" "$work/expected" || fail "place $row of the side bar is not $place"
+    row=$((row + 1))
+  done
+}
+
+# As root the kernel's log (/proc/kmsg) can be opened, and a read of it waits
+# for the next message: the dialog must take its name without reading it.
+scenario_kernel_log() {
+  if [ "$(id -u)" -ne 0 ] || [ ! -r /proc/kmsg ]; then
+    echo "not root: /proc/kmsg cannot be opened, nothing to show"
+    return 0
+  fi
+  start_program "$vorl"
+  choose_source /proc/kmsg
+  choose_source /proc/kmsg
+  choose_destination "$work/out.txt"
+}
+
 "scenario_$scenario"
 echo "1 passed, 0 failed"
