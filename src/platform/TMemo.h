@@ -58,6 +58,8 @@ public:
     /// Offset in the text of the start of the selection (or of the caret),
     /// always within the current text: a change from outside puts the caret at the start.
     std::size_t SelStart() const;
+    /// Offset in the text of the caret: one end of the selection.
+    std::size_t CaretPos() const { return editor_.caret().offset; }
     /// Number of bytes selected.
     std::size_t SelLength() const;
     /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
