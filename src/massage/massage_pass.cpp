@@ -1,0 +1,64 @@
+#include "massage/massage_pass.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "massage/errors.h"
+#include "massage/index_builder.h"
+#include "massage/kernels.h"
+#include "massage/text_store.h"
+
+namespace massage {
+
+namespace {
+
+constexpr std::size_t kSlice = std::size_t { 1 } << 20;
+// What the kernel may write past the end of its result.
+constexpr std::size_t kOverWrite = 64;
+constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
+
+} // namespace
+
+IndexedText massageText(const LineList& source, std::size_t maxTextSize, const Progress& progress)
+{
+    try {
+        const std::unique_ptr<char[]> out(new char[kSlice + kOverWrite]);
+        const Kernels& kernel = kernels();
+        IndexBuilder index;
+        TextStoreBuilder store;
+        std::uint64_t done = 0;
+        std::uint64_t nextReport = 0;
+        const auto add = [&](std::string_view massaged) {
+            if (massaged.size() > maxTextSize - store.size())
+                throw EInvalidOperation(kTextExceedsMemoCapacity);
+            index.feed(massaged);
+            store.append(massaged);
+        };
+        source.forEachSpan([&](const PieceTable::Span& span) {
+            for (std::size_t at = 0; at < span.bytes.size(); at += kSlice) {
+                if (done >= nextReport) {
+                    report(progress, RunStep::Massage, done, source.size());
+                    nextReport = done + kReportSpacing;
+                }
+                const std::string_view slice = span.bytes.substr(at, kSlice);
+                const char* const end = kernel.massage(slice.data(), slice.data() + slice.size(), out.get());
+                add({ out.get(), static_cast<std::size_t>(end - out.get()) });
+                done += slice.size();
+            }
+        });
+        // A last line without a break gets one, as every appended line does.
+        if (source.count() == source.lineCount())
+            add("\r\n");
+        IndexedText text;
+        text.index = LineIndex(index.finish());
+        text.utf8 = source.isUtf8(); // only ASCII bytes were dropped or replaced
+        text.store = store.finish();
+        report(progress, RunStep::Massage, done, source.size());
+        return text;
+    } catch (const std::bad_alloc&) {
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
+}
+
+} // namespace massage
