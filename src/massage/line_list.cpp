@@ -1,10 +1,10 @@
 #include "massage/line_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "massage/available_memory.h"
+#include "massage/break_scan.h"
 #include "massage/errors.h"
 #include "massage/index_builder.h"
 #include "massage/text_file.h"
@@ -58,14 +58,8 @@ std::size_t LineList::breakAt(std::size_t k) const
     const LineIndex::Block block = index_.blockWithBreak(k);
     std::string buffer;
     const std::string_view bytes = text_.bytes(block.offset, block.size, buffer);
-    // No block parts a CR from its LF, so the pairs counted here are the block's own.
-    std::size_t left = k - block.breaksBefore;
-    for (std::size_t at = 1;; ++at) {
-        const auto* lf = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', bytes.size() - at));
-        at = static_cast<std::size_t>(lf - bytes.data());
-        if (bytes[at - 1] == '\r' && left-- == 0)
-            return block.offset + at - 1;
-    }
+    // No block parts a CR from its LF, so the breaks counted here are the block's own.
+    return block.offset + findBreak(bytes, k - block.breaksBefore);
 }
 
 std::size_t LineList::lineStart(std::size_t i) const
@@ -93,15 +87,7 @@ std::size_t LineList::lineAt(std::size_t offset) const
     std::string buffer;
     const std::string_view bytes = text_.bytes(block.offset, offset - block.offset, buffer);
     // The breaks wholly before offset: an offset at a CR or an LF belongs to the line the break ends.
-    std::size_t line = block.breaksBefore;
-    for (std::size_t at = 1; at < bytes.size(); ++at) {
-        const auto* lf = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', bytes.size() - at));
-        if (!lf)
-            break;
-        at = static_cast<std::size_t>(lf - bytes.data());
-        line += bytes[at - 1] == '\r';
-    }
-    return line;
+    return block.breaksBefore + countBreaks(bytes);
 }
 
 void LineList::loadFromFile(const std::string& path, const Progress& progress)
