@@ -7,7 +7,7 @@
 #include "massage/break_scan.h"
 #include "massage/errors.h"
 #include "massage/index_builder.h"
-#include "massage/text_file.h"
+#include "massage/safe_save.h"
 #include "massage/text_loader.h"
 #include "massage/text_reader.h"
 
@@ -97,8 +97,19 @@ void LineList::loadFromFile(const std::string& path, const Progress& progress)
 
 void LineList::saveToFile(const std::string& path, const Progress& progress) const
 {
-    std::string buffer;
-    writeTextFileSafely(path, bytes(0, size(), buffer), progress);
+    // The store's bytes go from its memfd to the file inside the kernel; only
+    // the bytes typed since pass through user memory.
+    saveFileSafely(
+        path, size(),
+        [this](FileWriter& writer) {
+            forEachSpan([&](const PieceTable::Span& span) {
+                if (span.inStore && text_.store().fd() >= 0)
+                    writer.copyFrom(text_.store().fd(), span.storeOffset, span.bytes.size());
+                else
+                    writer.write(span.bytes);
+            });
+        },
+        progress);
 }
 
 void LineList::setText(std::string_view text)

@@ -54,6 +54,8 @@ public:
     }
     /// Calls visit with the runs of bytes that make up the text, in order.
     template <class Visit> void forEachSpan(Visit&& visit) const { text_.forEachSpan(0, size(), visit); }
+    /// The memfd that holds the bytes of the spans that lie in the store, or -1 (see TextStore::fd).
+    int storeFd() const { return text_.store().fd(); }
     /// Whether the text was valid UTF-8 when it was last loaded or set (an
     /// empty text is). Edits do not change it: a view types into a text in the
     /// encoding it was decided to have.
@@ -80,7 +82,7 @@ public:
     /// asks to stop (Cancelled) the text and its index are kept as they were.
     void loadFromFile(const std::string& path, const Progress& progress = {});
     /// Writes the text byte for byte, safely replacing the file (see
-    /// writeTextFileSafely); fails with EFCreateError or EWriteError, or stops
+    /// saveFileSafely); fails with EFCreateError or EWriteError, or stops
     /// with Cancelled where progress asks to, the file as it was.
     void saveToFile(const std::string& path, const Progress& progress = {}) const;
 

@@ -1,5 +1,8 @@
 #include "massage/massage_pass.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -18,12 +21,27 @@ constexpr std::size_t kSlice = std::size_t { 1 } << 20;
 constexpr std::size_t kOverWrite = 64;
 constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 
+/// Reads length bytes of the memfd fd from offset into to.
+void readStore(int fd, std::size_t offset, std::size_t length, char* to)
+{
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EReadError();
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 } // namespace
 
 IndexedText massageText(const LineList& source, std::size_t maxTextSize, const Progress& progress)
 {
     try {
         const std::unique_ptr<char[]> out(new char[kSlice + kOverWrite]);
+        std::unique_ptr<char[]> in;
+        const int storeFd = source.storeFd();
         const Kernels& kernel = kernels();
         IndexBuilder index;
         TextStoreBuilder store;
@@ -41,7 +59,15 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
                     report(progress, RunStep::Massage, done, source.size());
                     nextReport = done + kReportSpacing;
                 }
-                const std::string_view slice = span.bytes.substr(at, kSlice);
+                std::string_view slice = span.bytes.substr(at, kSlice);
+                if (span.inStore && storeFd >= 0) {
+                    // Read by the kernel into a buffer that stays in the cache:
+                    // cheaper here than faulting the mapping's pages in one by one.
+                    if (!in)
+                        in.reset(new char[kSlice]);
+                    readStore(storeFd, span.storeOffset + at, slice.size(), in.get());
+                    slice = std::string_view(in.get(), slice.size());
+                }
                 const char* const end = kernel.massage(slice.data(), slice.data() + slice.size(), out.get());
                 add({ out.get(), static_cast<std::size_t>(end - out.get()) });
                 done += slice.size();

@@ -1,102 +1,19 @@
-#include "massage/text_file.h"
+#include "massage/safe_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <memory>
-#include <new>
 #include <random>
 
 #include "massage/errors.h"
+#include "massage/text_file.h"
 #include "massage/unique_fd.h"
 
 namespace massage {
 
 namespace {
-
-// Linux moves at most about 2 GiB in one write call, and one call for a whole
-// gigabyte was measured slower than calls of a megabyte.
-constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
-// How much is written between two progress reports.
-constexpr std::size_t kReportSpacing = std::size_t { 16 } << 20;
-
-/// Opens without blocking on a pipe that has no other end yet, then goes back
-/// to ordinary blocking reads and writes.
-int openUnblocked(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-void writeAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left < kWriteChunk ? left : kWriteChunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EWriteError();
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-/// Hands the bytes to a file through a pipe: vmsplice lends the text's pages
-/// to the pipe and splice copies them into the file inside the kernel, which
-/// was measured several times quicker than write() for a gigabyte. Gives false,
-/// having written nothing, where the system or the file does not take part;
-/// fails with EWriteError where writing fails part way.
-bool spliceAll(int fd, std::string_view bytes)
-{
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    const UniqueFd out(ends[0]);
-    const UniqueFd in(ends[1]);
-    ::fcntl(in.get(), F_SETPIPE_SZ, static_cast<int>(kWriteChunk)); // a larger pipe where allowed
-    const int pipeSize = ::fcntl(in.get(), F_GETPIPE_SZ);
-    if (pipeSize <= 0)
-        return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    bool wroteAny = false;
-    while (left > 0) {
-        // The pipe is empty here and takes the whole piece, so lending never waits.
-        iovec piece { const_cast<char*>(p), std::min(left, static_cast<std::size_t>(pipeSize)) };
-        const ssize_t lent = ::vmsplice(in.get(), &piece, 1, 0);
-        if (lent < 0 && errno == EINTR)
-            continue;
-        if (lent <= 0) {
-            if (!wroteAny)
-                return false;
-            throw EWriteError();
-        }
-        // The pipe only borrows the pages: empty it before lending more.
-        for (std::size_t pending = static_cast<std::size_t>(lent); pending > 0;) {
-            const ssize_t moved = ::splice(out.get(), nullptr, fd, nullptr, pending, 0);
-            if (moved < 0 && errno == EINTR)
-                continue;
-            if (moved < 0 && !wroteAny && errno == EINVAL)
-                return false; // a file that splice cannot write to
-            if (moved <= 0)
-                throw EWriteError();
-            wroteAny = true;
-            pending -= static_cast<std::size_t>(moved);
-        }
-        p += lent;
-        left -= static_cast<std::size_t>(lent);
-    }
-    return true;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -179,19 +96,33 @@ void syncFolder(const std::string& folder)
         ::fsync(fd.get());
 }
 
-void writeInPlace(const std::string& path, const std::string& target, std::string_view bytes)
+/// Opens without blocking on a pipe that has no other end yet, then goes back
+/// to ordinary blocking writes.
+int openUnblocked(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void writeInPlace(const std::string& path, const std::string& target, std::uint64_t size,
+    const std::function<void(FileWriter&)>& fill, const Progress& progress)
 {
     UniqueFd fd(openUnblocked(target, O_WRONLY | O_TRUNC));
     if (!fd.valid())
         throw EFCreateError(path);
-    writeAll(fd.get(), bytes);
+    FileWriter writer(fd.get(), size, progress);
+    fill(writer);
+    report(progress, RunStep::Save, size, size);
     if (!fd.close())
         throw EWriteError();
 }
 
 } // namespace
 
-void writeTextFileSafely(const std::string& path, std::string_view bytes, const Progress& progress)
+void saveFileSafely(
+    const std::string& path, std::uint64_t size, const std::function<void(FileWriter&)>& fill, const Progress& progress)
 {
     if (path.empty())
         throw EFCreateError(path);
@@ -202,7 +133,7 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes, const 
         throw EFCreateError(path);
     if (exists && !S_ISREG(old.st_mode)) {
         // Renaming over a device or a pipe would replace it with a plain file.
-        writeInPlace(path, target, bytes);
+        writeInPlace(path, target, size, fill, progress);
         return;
     }
     // A rename ignores the old file's own mode: keep a read-only file's protection.
@@ -212,15 +143,9 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes, const 
     TemporaryFile temporary(target, exists ? 0600 : 0666);
     if (!temporary.created())
         throw EFCreateError(path);
-    bool splicing = true;
-    for (std::size_t done = 0; done < bytes.size(); done += kReportSpacing) {
-        report(progress, RunStep::Save, done, bytes.size());
-        const std::string_view piece = bytes.substr(done, kReportSpacing);
-        splicing = splicing && spliceAll(temporary.fd(), piece);
-        if (!splicing)
-            writeAll(temporary.fd(), piece);
-    }
-    report(progress, RunStep::Save, bytes.size(), bytes.size());
+    FileWriter writer(temporary.fd(), size, progress);
+    fill(writer);
+    report(progress, RunStep::Save, size, size);
     if (exists) {
         // Owner first: changing it clears set-user-ID bits that fchmod then restores.
         // Only a privileged user may give the file away; others keep it as their own.
@@ -234,6 +159,12 @@ void writeTextFileSafely(const std::string& path, std::string_view bytes, const 
         throw EFCreateError(path);
     temporary.keep();
     syncFolder(folderOf(target));
+}
+
+void writeTextFileSafely(const std::string& path, std::string_view bytes, const Progress& progress)
+{
+    saveFileSafely(
+        path, bytes.size(), [&](FileWriter& writer) { writer.write(bytes); }, progress);
 }
 
 } // namespace massage
