@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -39,7 +40,8 @@ void readStore(int fd, std::size_t offset, std::size_t length, char* to)
 IndexedText massageText(const LineList& source, std::size_t maxTextSize, const Progress& progress)
 {
     try {
-        const std::unique_ptr<char[]> out(new char[kSlice + kOverWrite]);
+        const std::size_t slice = std::min(source.size(), kSlice);
+        const std::unique_ptr<char[]> out(new char[slice + kOverWrite]);
         std::unique_ptr<char[]> in;
         const int storeFd = source.storeFd();
         const Kernels& kernel = kernels();
@@ -59,18 +61,18 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
                     report(progress, RunStep::Massage, done, source.size());
                     nextReport = done + kReportSpacing;
                 }
-                std::string_view slice = span.bytes.substr(at, kSlice);
+                std::string_view piece = span.bytes.substr(at, kSlice);
                 if (span.inStore && storeFd >= 0) {
                     // Read by the kernel into a buffer that stays in the cache:
                     // cheaper here than faulting the mapping's pages in one by one.
                     if (!in)
-                        in.reset(new char[kSlice]);
-                    readStore(storeFd, span.storeOffset + at, slice.size(), in.get());
-                    slice = std::string_view(in.get(), slice.size());
+                        in.reset(new char[slice]);
+                    readStore(storeFd, span.storeOffset + at, piece.size(), in.get());
+                    piece = std::string_view(in.get(), piece.size());
                 }
-                const char* const end = kernel.massage(slice.data(), slice.data() + slice.size(), out.get());
+                const char* const end = kernel.massage(piece.data(), piece.data() + piece.size(), out.get());
                 add({ out.get(), static_cast<std::size_t>(end - out.get()) });
-                done += slice.size();
+                done += piece.size();
             }
         });
         // A last line without a break gets one, as every appended line does.

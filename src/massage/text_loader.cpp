@@ -1,5 +1,6 @@
 #include "massage/text_loader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "massage/errors.h"
@@ -30,8 +31,13 @@ TextLoader::TextLoader(std::size_t maxTextSize)
 void TextLoader::feed(std::string_view piece)
 {
     try {
-        if (!out_)
-            out_.reset(new char[2 * kSlice + kOverRead]);
+        // Room for the largest slice this piece brings, no more: a small text
+        // costs a small buffer.
+        const std::size_t room = 2 * std::min(piece.size(), kSlice) + kOverRead;
+        if (room > outSize_) {
+            out_.reset(new char[room]);
+            outSize_ = room;
+        }
         for (std::size_t at = 0; at < piece.size(); at += kSlice)
             feedSlice(piece.substr(at, kSlice));
     } catch (const std::bad_alloc&) {

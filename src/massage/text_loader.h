@@ -33,6 +33,7 @@ private:
 
     std::size_t maxTextSize_;
     std::unique_ptr<char[]> out_;
+    std::size_t outSize_ = 0;
     bool afterCr_ = false;
     Utf8Validator utf8_;
     IndexBuilder index_;
