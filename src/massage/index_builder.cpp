@@ -16,6 +16,11 @@ constexpr std::size_t kBatchWords = 64;
 
 } // namespace
 
+void IndexBuilder::reserve(std::uint64_t bytes)
+{
+    blocks_.reserve(static_cast<std::size_t>(bytes / kBlockBytes + 1));
+}
+
 void IndexBuilder::addBreak(std::uint64_t lf)
 {
     const std::uint64_t lineEnd = lf - 1; // at the CR

@@ -14,6 +14,9 @@ namespace massage {
 /// edit feeds it the few blocks it touched. A break is a CR followed by an LF.
 class IndexBuilder {
 public:
+    /// Makes room for the blocks of a text of about this many bytes, so that
+    /// they are not copied as they grow. Fails with std::bad_alloc.
+    void reserve(std::uint64_t bytes);
     /// Takes the next bytes of the text.
     void feed(std::string_view bytes);
     /// The blocks of everything fed, the last one closed; the builder starts afresh.

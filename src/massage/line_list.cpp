@@ -114,7 +114,7 @@ void LineList::saveToFile(const std::string& path, const Progress& progress) con
 
 void LineList::setText(std::string_view text)
 {
-    TextLoader loader(maxTextSize());
+    TextLoader loader(maxTextSize(), text.size());
     loader.feed(text);
     setText(loader.finish());
 }

@@ -46,6 +46,7 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
         const int storeFd = source.storeFd();
         const Kernels& kernel = kernels();
         IndexBuilder index;
+        index.reserve(source.size());
         TextStoreBuilder store;
         std::uint64_t done = 0;
         std::uint64_t nextReport = 0;

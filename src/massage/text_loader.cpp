@@ -23,9 +23,14 @@ constexpr std::size_t kOverRead = 64;
 
 } // namespace
 
-TextLoader::TextLoader(std::size_t maxTextSize)
+TextLoader::TextLoader(std::size_t maxTextSize, std::size_t expectedSize)
     : maxTextSize_(maxTextSize)
 {
+    try {
+        index_.reserve(expectedSize);
+    } catch (const std::bad_alloc&) {
+        failCapacity();
+    }
 }
 
 void TextLoader::feed(std::string_view piece)

@@ -16,8 +16,10 @@ namespace massage {
 /// UTF-8, indexes it and hands it to a TextStore, all before the next slice.
 class TextLoader {
 public:
-    /// A loader for a text of at most maxTextSize bytes once normalised.
-    explicit TextLoader(std::size_t maxTextSize);
+    /// A loader for a text of at most maxTextSize bytes once normalised, and
+    /// about expectedSize bytes before, where that is known. Fails with
+    /// EInvalidOperation where the memory for its index cannot be had.
+    explicit TextLoader(std::size_t maxTextSize, std::size_t expectedSize = 0);
 
     /// Takes the next piece. Fails with EInvalidOperation ("Text exceeds memo
     /// capacity") when the text grows past the largest size or its memory

@@ -41,7 +41,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
     } catch (const std::bad_alloc&) {
         throw EInvalidOperation(kTextExceedsMemoCapacity);
     }
-    TextLoader loader(maxTextSize);
+    TextLoader loader(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
     for (;;) {

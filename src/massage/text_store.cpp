@@ -158,7 +158,10 @@ TextStore TextStoreBuilder::finish()
     }
     UniqueFd fd(fd_.release());
     const std::size_t size = static_cast<std::size_t>(::lseek(fd.get(), 0, SEEK_END));
-    if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    // Sealed against any change of size or bytes from now on. F_SEAL_WRITE
+    // would do too, but first walks every page of the text looking for
+    // writers that cannot exist: only this process ever held the memfd.
+    if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL) != 0)
         failCapacity();
     void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
     if (mapping == MAP_FAILED)
