@@ -25,28 +25,11 @@ using massage::EFCreateError;
 using massage::EFOpenError;
 using massage::EWriteError;
 using testfiles::Outcome;
+using testfiles::snapshotOf;
 using testfiles::TempFolder;
 using testfiles::threw;
 
 const std::string kOldDestination = "the old destination\r\n";
-
-/// Everything in a folder and below, names and bytes: what a failed run must
-/// leave as it found it, with no temporary file added.
-std::string snapshotOf(const TempFolder& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
-        std::string line = entry.path().lexically_relative(folder.path()).string() + ":";
-        if (entry.symlink_status().type() == std::filesystem::file_type::regular)
-            line += testfiles::readFile(entry.path().string());
-        entries.push_back(line);
-    }
-    std::sort(entries.begin(), entries.end());
-    std::string shot;
-    for (const auto& line : entries)
-        shot += line + "\n";
-    return shot;
-}
 
 struct FailureCase {
     const char* name;
