@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -170,16 +169,6 @@ TEST(CopyRunWriteFailure, AFullDeviceWrittenInPlaceStaysADevice)
 // Faults of access rights. Root may write anything, so the run is made as
 // the user nobody in a child process.
 
-/// Gives up root for the user nobody; does nothing for anyone else.
-void becomeUnprivileged()
-{
-    if (::geteuid() != 0)
-        return;
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-        throw std::runtime_error("cannot become nobody");
-}
-
 struct RightsCase {
     const char* name;
     std::function<void(const TempFolder&)> setUp;
@@ -209,7 +198,7 @@ TEST_P(CopyRunWithoutRights, FailsAndLeavesEveryFileAsItWas)
     const std::string before = snapshotOf(folder);
 
     const Outcome outcome = testfiles::outcomeInChild([&] {
-        becomeUnprivileged();
+        testfiles::becomeUnprivileged();
         massage::copyFile(folder / c.source, folder / c.destination);
     });
     EXPECT_EQ(outcome,

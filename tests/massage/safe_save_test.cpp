@@ -122,6 +122,26 @@ TEST(SafeSave, KeepsTheOwnerOfTheReplacedFile)
     EXPECT_EQ(status.st_gid, nobody->pw_gid);
 }
 
+TEST(SafeSave, AnUnprivilegedUserCreatesAndReplacesFiles)
+{
+    // The unnamed file is named by a link, which takes other ways for a user without privileges.
+    if (::geteuid() == 0 && !::getpwnam("nobody"))
+        GTEST_SKIP() << "running as root with no user nobody to drop to";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    testfiles::writeFile(folder / "destination", "old");
+    ::chmod((folder / "destination").c_str(), 0666);
+    const testfiles::Outcome outcome = testfiles::outcomeInChild([&] {
+        testfiles::becomeUnprivileged();
+        saveBytes(folder / "destination", "new");
+        saveBytes(folder / "new file", "fresh");
+    });
+    EXPECT_EQ(outcome, testfiles::returned());
+    EXPECT_EQ(testfiles::readFile(folder / "destination"), "new");
+    EXPECT_EQ(testfiles::readFile(folder / "new file"), "fresh");
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "new file" }));
+}
+
 TEST(SafeSave, APipeIsWrittenInPlaceAndStaysAPipe)
 {
     TempFolder folder;

@@ -5,6 +5,8 @@
 // real (a file-size limit, another user's rights).
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +135,16 @@ inline std::string snapshotOf(const TempFolder& folder)
     for (const auto& line : entries)
         shot += line + "\n";
     return shot;
+}
+
+/// Gives up root for the user nobody; does nothing for anyone else.
+inline void becomeUnprivileged()
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot become nobody");
 }
 
 /// How a step ended: "returned", or the type and message of what it threw.
