@@ -21,6 +21,8 @@ constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 // Linux moves at most about 2 GiB in one call, and one call for a whole
 // gigabyte was measured slower than calls of a megabyte.
 constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
+// How much is written between two requests to start writing back to disk.
+constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
 // Below this, one write() costs less than lending the pages through a pipe.
 constexpr std::size_t kLendAtLeast = std::size_t { 64 } << 10;
 
@@ -43,6 +45,7 @@ FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     , expected_(expected)
     , progress_(progress)
     , regularFile_(isRegularFile(fd))
+    , start_(regularFile_ ? static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)) : 0)
     // Lent pages and pages of the source moved into a pipe or a device would be read
     // later, after the text may have changed: only a regular file copies them at once.
     , lending_(regularFile_)
@@ -62,6 +65,14 @@ std::uint64_t FileWriter::nextPiece(std::uint64_t length)
 void FileWriter::wrote(std::uint64_t n)
 {
     written_ += n;
+    // Starting the disk's work as the file grows, rather than leaving it all
+    // to the final fsync, was measured to shorten that wait (see BENCHMARKS.md).
+    // It is advice: a failure here shows again, and is reported, at the fsync.
+    if (regularFile_ && written_ - writebackFrom_ >= kWritebackSpacing) {
+        ::sync_file_range(fd_, static_cast<off64_t>(start_ + writebackFrom_),
+            static_cast<off64_t>(written_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written_;
+    }
 }
 
 void FileWriter::write(std::string_view bytes)
@@ -118,6 +129,7 @@ bool FileWriter::lend(std::string_view piece)
             return false;
         pipeSize_ = static_cast<std::size_t>(size);
     }
+    bool any = false;
     while (!piece.empty()) {
         // The pipe is empty here and takes the whole piece, so lending never waits.
         iovec lent { const_cast<char*>(piece.data()), std::min(piece.size(), pipeSize_) };
@@ -125,7 +137,7 @@ bool FileWriter::lend(std::string_view piece)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (written_ == 0)
+            if (!any)
                 return false;
             throw EWriteError();
         }
@@ -134,10 +146,11 @@ bool FileWriter::lend(std::string_view piece)
             const ssize_t moved = ::splice(pipeOut_.get(), nullptr, fd_, nullptr, pending, 0);
             if (moved < 0 && errno == EINTR)
                 continue;
-            if (moved < 0 && written_ == 0 && errno == EINVAL)
+            if (moved < 0 && !any && errno == EINVAL)
                 return false; // a file that splice cannot write to; the pipe is dropped with what it holds
             if (moved <= 0)
                 throw EWriteError();
+            any = true;
             wrote(static_cast<std::uint64_t>(moved));
             pending -= static_cast<std::size_t>(moved);
         }

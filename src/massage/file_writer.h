@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,9 +36,11 @@ private:
 
     int fd_;
     std::uint64_t expected_;
-    const Progress& progress_;
+    Progress progress_;
     bool regularFile_;
+    std::uint64_t start_; // the file's offset where this writer began
     std::uint64_t written_ = 0;
+    std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
     std::uint64_t nextReport_ = 0;
     bool lending_; // whether user memory may still be lent to a pipe (vmsplice) and spliced in
     UniqueFd pipeIn_;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,28 +24,11 @@ using massage::EFCreateError;
 using massage::EFOpenError;
 using massage::EWriteError;
 using testfiles::Outcome;
+using testfiles::snapshotOf;
 using testfiles::TempFolder;
 using testfiles::threw;
 
 const std::string kOldDestination = "the old destination\r\n";
-
-/// Everything in a folder and below, names and bytes: what a failed run must
-/// leave as it found it, with no temporary file added.
-std::string snapshotOf(const TempFolder& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
-        std::string line = entry.path().lexically_relative(folder.path()).string() + ":";
-        if (entry.symlink_status().type() == std::filesystem::file_type::regular)
-            line += testfiles::readFile(entry.path().string());
-        entries.push_back(line);
-    }
-    std::sort(entries.begin(), entries.end());
-    std::string shot;
-    for (const auto& line : entries)
-        shot += line + "\n";
-    return shot;
-}
 
 struct FailureCase {
     const char* name;
@@ -187,16 +169,6 @@ TEST(CopyRunWriteFailure, AFullDeviceWrittenInPlaceStaysADevice)
 // Faults of access rights. Root may write anything, so the run is made as
 // the user nobody in a child process.
 
-/// Gives up root for the user nobody; does nothing for anyone else.
-void becomeUnprivileged()
-{
-    if (::geteuid() != 0)
-        return;
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-        throw std::runtime_error("cannot become nobody");
-}
-
 struct RightsCase {
     const char* name;
     std::function<void(const TempFolder&)> setUp;
@@ -226,7 +198,7 @@ TEST_P(CopyRunWithoutRights, FailsAndLeavesEveryFileAsItWas)
     const std::string before = snapshotOf(folder);
 
     const Outcome outcome = testfiles::outcomeInChild([&] {
-        becomeUnprivileged();
+        testfiles::becomeUnprivileged();
         massage::copyFile(folder / c.source, folder / c.destination);
     });
     EXPECT_EQ(outcome,

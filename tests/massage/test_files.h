@@ -4,6 +4,10 @@
 // and writes, and running a step in a child process where a fault is made for
 // real (a file-size limit, another user's rights).
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +96,55 @@ inline mode_t modeOf(const std::string& path)
     if (::lstat(path.c_str(), &status) != 0)
         throw std::runtime_error("cannot stat " + path);
     return status.st_mode;
+}
+
+/// A sealed memfd holding bytes, as the program keeps a text: nobody can change
+/// it. The caller owns the descriptor.
+inline int sealedMemfd(const std::string& bytes)
+{
+    const int fd = ::memfd_create("test text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd < 0 || done != bytes.size()
+        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("cannot make a sealed memfd");
+    }
+    return fd;
+}
+
+/// Everything in a folder and below, names and bytes: what a failed step must
+/// leave as it found it, with no temporary file added.
+inline std::string snapshotOf(const TempFolder& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        std::string line = entry.path().lexically_relative(folder.path()).string() + ":";
+        if (entry.symlink_status().type() == std::filesystem::file_type::regular)
+            line += readFile(entry.path().string());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string shot;
+    for (const auto& line : entries)
+        shot += line + "\n";
+    return shot;
+}
+
+/// Gives up root for the user nobody; does nothing for anyone else.
+inline void becomeUnprivileged()
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot become nobody");
 }
 
 /// How a step ended: "returned", or the type and message of what it threw.

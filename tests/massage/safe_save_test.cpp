@@ -1,4 +1,4 @@
-#include "massage/text_file.h"
+#include "massage/safe_save.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -7,26 +7,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "massage/copy_run.h"
+#include "massage/errors.h"
+#include "massage/unique_fd.h"
 #include "test_files.h"
 
 namespace {
 
+using massage::FileWriter;
+using massage::RunStep;
 using testfiles::TempFolder;
+
+/// Saves bytes to path in one write.
+void saveBytes(const std::string& path, const std::string& bytes, const massage::Progress& progress = {})
+{
+    massage::saveFileSafely(
+        path, bytes.size(), [&](FileWriter& writer) { writer.write(bytes); }, progress);
+}
 
 TEST(SafeSave, WritesTheBytesExactlyAndReplacesALongerFile)
 {
     TempFolder folder;
     testfiles::writeFile(folder / "destination", std::string(10000, 'o'));
     const std::string bytes("a\0b\r\n\xff", 6);
-    massage::writeTextFileSafely(folder / "destination", bytes);
+    saveBytes(folder / "destination", bytes);
     EXPECT_EQ(testfiles::readFile(folder / "destination"), bytes);
-    massage::writeTextFileSafely(folder / "destination", "");
+    saveBytes(folder / "destination", "");
     EXPECT_EQ(testfiles::readFile(folder / "destination"), "");
     EXPECT_EQ(folder.names(), std::vector<std::string> { "destination" });
 }
@@ -83,7 +95,7 @@ TEST_P(SafeSaveRights, KeepsThePermissionBitsOfTheReplacedFile)
     TempFolder folder;
     testfiles::writeFile(folder / "destination", "old");
     ASSERT_EQ(::chmod((folder / "destination").c_str(), GetParam()), 0);
-    massage::writeTextFileSafely(folder / "destination", "new");
+    saveBytes(folder / "destination", "new");
     EXPECT_EQ(testfiles::readFile(folder / "destination"), "new");
     EXPECT_EQ(testfiles::modeOf(folder / "destination") & 07777, GetParam());
 }
@@ -103,11 +115,31 @@ TEST(SafeSave, KeepsTheOwnerOfTheReplacedFile)
     TempFolder folder;
     testfiles::writeFile(folder / "destination", "old");
     ASSERT_EQ(::chown((folder / "destination").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    massage::writeTextFileSafely(folder / "destination", "new");
+    saveBytes(folder / "destination", "new");
     struct stat status { };
     ASSERT_EQ(::stat((folder / "destination").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, nobody->pw_uid);
     EXPECT_EQ(status.st_gid, nobody->pw_gid);
+}
+
+TEST(SafeSave, AnUnprivilegedUserCreatesAndReplacesFiles)
+{
+    // The unnamed file is named by a link, which takes other ways for a user without privileges.
+    if (::geteuid() == 0 && !::getpwnam("nobody"))
+        GTEST_SKIP() << "running as root with no user nobody to drop to";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    testfiles::writeFile(folder / "destination", "old");
+    ::chmod((folder / "destination").c_str(), 0666);
+    const testfiles::Outcome outcome = testfiles::outcomeInChild([&] {
+        testfiles::becomeUnprivileged();
+        saveBytes(folder / "destination", "new");
+        saveBytes(folder / "new file", "fresh");
+    });
+    EXPECT_EQ(outcome, testfiles::returned());
+    EXPECT_EQ(testfiles::readFile(folder / "destination"), "new");
+    EXPECT_EQ(testfiles::readFile(folder / "new file"), "fresh");
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "new file" }));
 }
 
 TEST(SafeSave, APipeIsWrittenInPlaceAndStaysAPipe)
@@ -130,5 +162,89 @@ TEST(SafeSave, APipeIsWrittenInPlaceAndStaysAPipe)
     EXPECT_TRUE(S_ISFIFO(testfiles::modeOf(folder / "pipe")));
     EXPECT_EQ(folder.names(), (std::vector<std::string> { "pipe", "source" }));
 }
+
+TEST(SafeSave, ReportsEveryFewMiBFromNothingToTheWhole)
+{
+    TempFolder folder;
+    const std::string bytes((10 << 20) + 5, 'x');
+    std::vector<std::uint64_t> reported;
+    saveBytes(folder / "destination", bytes, [&](RunStep step, std::uint64_t done, std::uint64_t expected) {
+        EXPECT_EQ(step, RunStep::Save);
+        EXPECT_EQ(expected, bytes.size());
+        reported.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(testfiles::readFile(folder / "destination"), bytes);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), 0u);
+    EXPECT_EQ(reported.back(), bytes.size());
+    for (std::size_t i = 1; i < reported.size(); ++i) {
+        EXPECT_LE(reported[i - 1], reported[i]);
+        EXPECT_LE(reported[i] - reported[i - 1], std::uint64_t { 8 } << 20)
+            << "between reports " << i - 1 << " and " << i;
+    }
+}
+
+struct CancelCase {
+    const char* name;
+    bool (*stopsAt)(std::uint64_t done, std::uint64_t expected);
+    bool destinationExists;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool atTheFirstReport(std::uint64_t done, std::uint64_t)
+{
+    return done == 0;
+}
+
+bool inTheMiddle(std::uint64_t done, std::uint64_t expected)
+{
+    return done > 0 && done < expected;
+}
+
+bool atTheLastReport(std::uint64_t done, std::uint64_t expected)
+{
+    return done == expected;
+}
+
+class SafeSaveCancelled : public testing::TestWithParam<CancelCase> { };
+
+TEST_P(SafeSaveCancelled, LeavesTheDestinationAsItWasAndNoTemporaryFile)
+{
+    const CancelCase& c = GetParam();
+    TempFolder folder;
+    if (c.destinationExists)
+        testfiles::writeFile(folder / "destination", "the old destination\r\n");
+    const std::string before = testfiles::snapshotOf(folder);
+    const std::string bytes(10 << 20, 'x');
+    const massage::UniqueFd text(testfiles::sealedMemfd(bytes));
+    bool stopped = false;
+    EXPECT_THROW(massage::saveFileSafely(
+                     folder / "destination", bytes.size(),
+                     [&](FileWriter& writer) {
+                         writer.write(std::string_view(bytes).substr(0, 3 << 20));
+                         writer.copyFrom(text.get(), 3 << 20, bytes.size() - (3 << 20));
+                     },
+                     [&](RunStep, std::uint64_t done, std::uint64_t expected) {
+                         stopped = c.stopsAt(done, expected);
+                         return !stopped;
+                     }),
+        massage::Cancelled);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(testfiles::snapshotOf(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveCancelled,
+    testing::Values(CancelCase { "FirstReportOverAFile", atTheFirstReport, true },
+        CancelCase { "MiddleOverAFile", inTheMiddle, true },
+        CancelCase { "LastReportOverAFile", atTheLastReport, true },
+        CancelCase { "FirstReportOfANewFile", atTheFirstReport, false },
+        CancelCase { "MiddleOfANewFile", inTheMiddle, false },
+        CancelCase { "LastReportOfANewFile", atTheLastReport, false }),
+    [](const testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
 
 } // namespace

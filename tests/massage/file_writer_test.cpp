@@ -1,0 +1,144 @@
+#include "massage/file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "massage/errors.h"
+#include "massage/unique_fd.h"
+#include "test_files.h"
+
+namespace {
+
+using massage::FileWriter;
+using massage::UniqueFd;
+using testfiles::TempFolder;
+
+constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+
+/// 12 MiB of every byte value in a random order, line breaks and zero bytes among them.
+const std::string& text()
+{
+    static const std::string bytes = [] {
+        std::mt19937 random(12345);
+        std::string made(12 * kMiB, '\0');
+        for (char& c : made)
+            c = static_cast<char>(random() & 0xff);
+        return made;
+    }();
+    return bytes;
+}
+
+/// One call on the writer: write() of part of the text, or copyFrom() of the same part from a file holding it.
+struct Step {
+    bool copy;
+    std::size_t offset;
+    std::size_t length;
+};
+
+struct MixCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+const MixCase kMixCases[] = {
+    { "NothingAtAll", { { false, 5, 0 }, { true, 5, 0 } } },
+    { "SmallWrites", { { false, 0, 10 }, { false, 10, 1 }, { false, 300, 4000 } } },
+    { "OneLargeWrite", { { false, 0, 12 * kMiB } } },
+    { "OneWholeCopy", { { true, 0, 12 * kMiB } } },
+    { "MixedAcrossProgressReports",
+        { { false, 0, 100 }, { true, 100, 5 * kMiB }, { false, 5 * kMiB + 100, 3 * kMiB }, { true, 7, 1 },
+            { false, 3, 70000 }, { true, 12 * kMiB - 1, 1 }, { true, 1, 6 * kMiB + 3 } } },
+};
+
+enum class Source { SealedMemfd, FileOnDisk };
+enum class Destination { File, Pipe };
+
+using MixParam = std::tuple<MixCase, Source, Destination>;
+
+class FileWriterMix : public testing::TestWithParam<MixParam> { };
+
+/// Opens the text as the source of copyFrom().
+int openSource(Source source, const TempFolder& folder)
+{
+    if (source == Source::SealedMemfd)
+        return testfiles::sealedMemfd(text());
+    testfiles::writeFile(folder / "source", text());
+    return ::open((folder / "source").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+TEST_P(FileWriterMix, WritesEveryPieceInOrder)
+{
+    const auto& [c, source, destination] = GetParam();
+    TempFolder folder;
+    const UniqueFd from(openSource(source, folder));
+    ASSERT_TRUE(from.valid());
+    std::string expected;
+    for (const Step& step : c.steps)
+        expected += text().substr(step.offset, step.length);
+
+    const auto writeAll = [&](int fd) {
+        FileWriter writer(fd, expected.size(), {});
+        for (const Step& step : c.steps) {
+            if (step.copy)
+                writer.copyFrom(from.get(), step.offset, step.length);
+            else
+                writer.write(std::string_view(text()).substr(step.offset, step.length));
+        }
+    };
+    std::string written;
+    if (destination == Destination::File) {
+        UniqueFd to(::open((folder / "destination").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_TRUE(to.valid());
+        writeAll(to.get());
+        ASSERT_TRUE(to.close());
+        written = testfiles::readFile(folder / "destination");
+    } else {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        UniqueFd out(ends[0]);
+        UniqueFd in(ends[1]);
+        std::thread reader([&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(out.get(), buffer, sizeof buffer)) > 0;)
+                written.append(buffer, static_cast<std::size_t>(n));
+        });
+        writeAll(in.get());
+        in.close();
+        reader.join();
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the bytes differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileWriterMix,
+    testing::Combine(testing::ValuesIn(kMixCases), testing::Values(Source::SealedMemfd, Source::FileOnDisk),
+        testing::Values(Destination::File, Destination::Pipe)),
+    [](const testing::TestParamInfo<MixParam>& row) {
+        return std::string(std::get<0>(row.param).name)
+            + (std::get<1>(row.param) == Source::SealedMemfd ? "FromAMemfd" : "FromAFile")
+            + (std::get<2>(row.param) == Destination::File ? "ToAFile" : "ToAPipe");
+    });
+
+TEST(FileWriter, CopyingPastTheEndOfTheSourceFails)
+{
+    for (const Source source : { Source::SealedMemfd, Source::FileOnDisk }) {
+        TempFolder folder;
+        const UniqueFd from(openSource(source, folder));
+        UniqueFd to(::open((folder / "destination").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_TRUE(to.valid());
+        FileWriter writer(to.get(), 0, {});
+        EXPECT_THROW_MESSAGE(
+            writer.copyFrom(from.get(), text().size() - 10, 11), massage::EWriteError, "Stream write error");
+    }
+}
+
+} // namespace
