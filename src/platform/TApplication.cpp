@@ -1,11 +1,13 @@
 #include "platform/TApplication.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 
 #include "massage/message_box_text.h"
+#include "platform/memo_accessible.h"
 #include "platform/qt_text.h"
 
 namespace {
@@ -31,7 +33,10 @@ QIcon programIcon()
 
 TApplication* Application = &theApplication;
 
-TApplication::TApplication() = default;
+TApplication::TApplication()
+{
+    QAccessible::installFactory(memoAccessibleFactory);
+}
 
 TApplication::~TApplication()
 {
