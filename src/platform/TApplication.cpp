@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "massage/message_box_text.h"
@@ -16,6 +18,16 @@ TApplication theApplication;
 int commandLineCount = 1;
 char programName[] = "vorl";
 char* commandLine[] = { programName, nullptr };
+
+// The program's icon at every size the build rendered it to, embedded as the
+// resource folder ":/icon" (see data/CMakeLists.txt).
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& rendering : QDir(":/icon").entryInfoList(QDir::Files))
+        icon.addFile(rendering.filePath());
+    return icon;
+}
 
 } // namespace
 
@@ -33,8 +45,13 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
         qtApplication_ = std::make_unique<QApplication>(commandLineCount, commandLine);
+        // The id of the program's desktop entry, so that the desktop matches
+        // the window to it; the entry's icon, for the window and the message boxes.
+        QGuiApplication::setDesktopFileName("org.vorl.Vorl");
+        QApplication::setWindowIcon(programIcon());
+    }
 }
 
 void TApplication::Run()
