@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "massage/errors.h"
+#include "massage/write_signals_blocked.h"
 
 namespace massage {
 
@@ -26,6 +27,9 @@ constexpr std::size_t kMemfdThreshold = std::size_t { 256 } << 10;
 /// Writes all of bytes to the end of fd; false with errno set where it cannot.
 bool writeAll(int fd, std::string_view bytes)
 {
+    // A file-size limit bounds a memfd too: past it the write must fail with
+    // EFBIG, for the caller to fall back, rather than end the program.
+    const WriteSignalsBlocked quiet;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
