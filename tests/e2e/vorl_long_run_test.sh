@@ -46,6 +46,12 @@ cancel_with_escape() {
   kill -0 "$vorl_pid" 2>/dev/null || fail "the program ended: $1"
 }
 
+# Clicks "&Do it" once the main window has the focus again after a file dialog.
+start_run() {
+  focus_window "$main_window"
+  click_do_it
+}
+
 # Waits until the program has used no processor time for a few looks.
 wait_until_idle() {
   local last ticks still=0 deadline=$((SECONDS + 30))
@@ -64,18 +70,19 @@ scenario_cancel() {
   ulimit -v $((8 << 20))
   printf 'old contents\n' >"$files/out.txt"
   cp "$files/out.txt" "$work/out.before"
-  # A source that never ends until its writer stops: a FIFO fed a line every
-  # hundredth of a second. The script holds it open, so the run waits for lines.
   mkfifo "$files/slow source"
-  exec 3<>"$files/slow source"
-  (while printf 'banana\n'; do sleep 0.01; done) >&3 2>/dev/null &
-  feeder_pid=$!
   ls -A "$files" >"$work/names.before"
 
   start_program "$vorl"
+  # A source that never ends until its writer stops: a FIFO fed a line every
+  # hundredth of a second. The script holds it open (after the program has
+  # started, which must not hold it too), so the run waits for lines.
+  exec 3<>"$files/slow source"
+  (while printf 'banana\n'; do sleep 0.01; done) >&3 2>/dev/null &
+  feeder_pid=$!
   choose_source "$files/slow source"
   choose_destination "$files/out.txt"
-  click_do_it
+  start_run
   cancel_with_escape "slow source"
   kill "$feeder_pid"
   feeder_pid=
@@ -83,7 +90,7 @@ scenario_cancel() {
   cmp -s "$files/out.txt" "$work/out.before" || fail "the destination changed after cancelling a slow run"
 
   choose_source /dev/zero
-  click_do_it
+  start_run
   cancel_with_escape "/dev/zero"
   cmp -s "$files/out.txt" "$work/out.before" || fail "the destination changed after cancelling /dev/zero"
   ls -A "$files" | cmp -s - "$work/names.before" || fail "files left beside the destination: $(ls -A "$files")"
@@ -92,24 +99,33 @@ scenario_cancel() {
   printf 'banana\nNan' >"$work/plain.txt"
   printf 'bXX\r\nNX\r\n' >"$work/expected"
   choose_source "$work/plain.txt"
-  click_do_it
+  start_run
   wait_for_same_bytes "$files/out.txt" "$work/expected" || fail "the run after cancelling did not write the destination"
+}
+
+# Where a control is on the screen, as click_control finds it: "x y".
+control_position() {
+  local left=$1 top=$2 width=$3 height=$4
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  echo "$((X + (left + width / 2) * WIDTH / 488)) $((Y + (top + height / 2) * WIDTH / 488))"
 }
 
 scenario_second_click() {
   # The run waits for its source until the script writes it, so every click
-  # below comes while it is busy, before its progress window shows.
+  # below comes while it is busy. One xdotool call makes them all, quickly
+  # enough for the run to end before its progress window would show.
   mkfifo "$files/source"
-  exec 3<>"$files/source"
   printf 'X\r\n' >"$work/expected"
   start_program "$vorl"
+  exec 3<>"$files/source"
   choose_source "$files/source"
   choose_destination "$files/out.txt"
   focus_window "$main_window"
-  click_do_it
-  sleep 0.1
-  click_do_it
-  click_control 16 48 75 25 # "&Source"
+  local do_it source_button
+  do_it=$(control_position 16 128 75 25)
+  source_button=$(control_position 16 48 75 25)
+  # shellcheck disable=SC2086 # the positions are two words each
+  xdotool mousemove $do_it click 1 sleep 0.1 click 1 mousemove $source_button click 1
   printf 'an\n' >&3
   exec 3>&-
   wait_for_same_bytes "$files/out.txt" "$work/expected" || fail "the run did not write the destination"
