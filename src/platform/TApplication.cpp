@@ -1,9 +1,11 @@
 #include "platform/TApplication.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 
 #include "massage/message_box_text.h"
+#include "platform/memo_accessible.h"
 #include "platform/qt_text.h"
 
 namespace {
@@ -19,7 +21,10 @@ char* commandLine[] = { programName, nullptr };
 
 TApplication* Application = &theApplication;
 
-TApplication::TApplication() = default;
+TApplication::TApplication()
+{
+    QAccessible::installFactory(memoAccessibleFactory);
+}
 
 TApplication::~TApplication()
 {

@@ -1,7 +1,9 @@
 #include "platform/TButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
+#include "platform/accelerators.h"
 #include "platform/qt_text.h"
 
 TButton::TButton(QWidget* parent)
@@ -20,6 +22,8 @@ std::string TButton::Caption() const
 void TButton::setCaption(const std::string& caption)
 {
     setText(toQt(caption));
+    // Qt's reader would keep the "&" of "&&" out of what it announces.
+    setAccessibleName(withoutAcceleratorMarks(text()));
 }
 
 bool TButton::event(QEvent* event)
@@ -30,4 +34,15 @@ bool TButton::event(QEvent* event)
     if (event->type() == QEvent::Shortcut)
         return true;
     return QPushButton::event(event);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    // Qt clicks on Enter only for a default button, which the window has none of.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

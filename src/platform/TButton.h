@@ -30,6 +30,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    /// Enter (either key) clicks the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int tabOrder_ = -1;

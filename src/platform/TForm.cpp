@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/TButton.h"
+#include "platform/TScreen.h"
 #include "platform/accelerators.h"
 #include "platform/qt_text.h"
 
@@ -45,8 +48,26 @@ void TForm::setColor(const QColor& color)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Before the window is mapped: it never shows anywhere else.
+    if (!event->spontaneous())
+        keepOnScreen();
     if (focusWidget() == nullptr)
         focusFirstControl();
+}
+
+void TForm::keepOnScreen()
+{
+    // A form places itself where it likes (by a formula over the screen's
+    // size, say); on a small or scaled screen that can put the title bar out
+    // of reach. A position that fits is kept exactly.
+    const QRect area = Screen->WorkAreaRect();
+    if (area.isEmpty())
+        return;
+    const QRect frame = frameGeometry();
+    const int left = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        move(left, top);
 }
 
 void TForm::focusFirstControl()

@@ -75,6 +75,9 @@ private:
     TNotifyEvent formEvent(const FormLayout& layout, const std::string& event, const HandlerTable& handlers) const;
     bool belongsHere(QObject* watched) const;
     void focusFirstControl();
+    /// Moves the window just enough to bring its whole frame into the screen's
+    /// work area, the top left corner first where it is larger than that.
+    void keepOnScreen();
 
     std::vector<QObject*> components_;
     std::vector<std::pair<int, QWidget*>> tabOrder_;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 #include "platform/accelerators.h"
 #include "platform/qt_text.h"
@@ -16,6 +17,7 @@ TLabel::TLabel(QWidget* parent)
     setContentsMargins(0, 0, 0, 0);
     setMargin(0);
     setIndent(0);
+    watchParent();
 }
 
 std::string TLabel::Caption() const
@@ -51,16 +53,57 @@ void TLabel::paintEvent(QPaintEvent*)
         &painter, contentsRect(), flags, palette(), isEnabled(), showAccelChar_ ? caption_ : text(), foregroundRole());
 }
 
+bool TLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchParent();
+        showCaption();
+    }
+    return QLabel::event(event);
+}
+
+bool TLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        showCaption();
+    return QLabel::eventFilter(watched, event);
+}
+
 void TLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        resize(sizeHint());
+        showCaption();
+}
+
+void TLabel::moveEvent(QMoveEvent* event)
+{
+    QLabel::moveEvent(event);
+    showCaption();
+}
+
+void TLabel::watchParent()
+{
+    if (parentWidget() != nullptr)
+        parentWidget()->installEventFilter(this);
 }
 
 void TLabel::showCaption()
 {
-    setText(showAccelChar_ ? withoutAcceleratorMarks(caption_) : caption_);
+    const QString whole = showAccelChar_ ? withoutAcceleratorMarks(caption_) : caption_;
+    const QString shown = fitted(whole);
+    setText(shown);
+    setToolTip(shown == whole ? QString() : whole);
+    // Qt's reader would take every "&" left in the text for a mark.
+    setAccessibleName(whole);
     resize(sizeHint());
     update();
+}
+
+QString TLabel::fitted(const QString& whole) const
+{
+    if (showAccelChar_ || parentWidget() == nullptr)
+        return whole;
+    const int room = std::max(parentWidget()->width() - x(), 0);
+    return fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
 }

@@ -5,7 +5,11 @@
 
 /// A line of static text that sizes itself to its caption on one line. With
 /// ShowAccelChar on (the default) a "&" marks the accelerator: it is not drawn
-/// and the letter after it is underlined; off, the caption is drawn exactly.
+/// and the letter after it is underlined; off, the caption is drawn exactly,
+/// and one that would run past the right edge of the label's window is
+/// shortened in the middle with "…", the whole caption then its tooltip (a
+/// path keeps its start and its file name in sight). Screen readers are told
+/// the whole caption as it reads, without the accelerator's "&".
 class TLabel : public QLabel {
     Q_OBJECT
 public:
@@ -22,11 +26,17 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void showCaption();
+    /// The caption as it reads, shortened where it must fit before the window's edge.
+    QString fitted(const QString& whole) const;
+    void watchParent();
 
     QString caption_;
     bool showAccelChar_ = true;

@@ -49,6 +49,8 @@ public:
 
     /// Offset in the text of the start of the selection (or of the caret).
     std::size_t SelStart() const;
+    /// Offset in the text of the caret: one end of the selection.
+    std::size_t CaretPos() const { return editor_.caret().offset; }
     /// Number of bytes selected.
     std::size_t SelLength() const;
     /// The selected bytes.

@@ -1,10 +1,17 @@
 #include "platform/TOpenDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/detail_columns.h"
+#include "platform/name_only_icon_provider.h"
+#include "platform/typed_path_selection.h"
 
 namespace {
 
@@ -34,7 +41,10 @@ bool TOpenDialog::Execute()
             fileName_ = *chosen;
         return chosen.has_value();
     }
+    // Declared first: the dialog's list asks it for icons until the dialog is gone.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(QApplication::activeWindow());
+    dialog.setIconProvider(&icons);
     configure(dialog);
     place(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -56,6 +66,44 @@ void TOpenDialog::configure(QFileDialog& dialog) const
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
+    dialog.setSidebarUrls(places());
+    takeTypedPaths(dialog);
+    fitDetailColumns(dialog);
+}
+
+QList<QUrl> TOpenDialog::places() const
+{
+    QList<QUrl> urls { QUrl(QStringLiteral("file:")) }; // Qt's "Computer": the drives and the root
+    const auto addFolder = [&urls](const QString& path) {
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !urls.contains(url))
+            urls.append(url);
+    };
+    for (const auto location : { QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+             QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation })
+        addFolder(QStandardPaths::writableLocation(location));
+    if (const TOpenDialog* other = otherDialog(); other != nullptr && !other->FileName().empty())
+        addFolder(QFileInfo(QFile::decodeName(QByteArray::fromStdString(other->FileName()))).absolutePath());
+    return urls;
+}
+
+const TOpenDialog* TOpenDialog::otherDialog() const
+{
+    if (parent() == nullptr)
+        return nullptr;
+    for (const TOpenDialog* sibling : parent()->findChildren<TOpenDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->savesFile() != savesFile())
+            return sibling;
+    }
+    return nullptr;
+}
+
+QSize TOpenDialog::startSize(QSize available)
+{
+    // Large enough to read a file's name, size, type and date side by side,
+    // never so large on a wide screen that the eye must travel far.
+    const QSize largest(1000, 700);
+    return QSize(available.width() * 13 / 20, available.height() * 3 / 5).boundedTo(largest);
 }
 
 void TOpenDialog::place(QFileDialog& dialog) const
@@ -67,7 +115,7 @@ void TOpenDialog::place(QFileDialog& dialog) const
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize size = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    const QSize size = startSize(area.size()).expandedTo(dialog.sizeHint()).expandedTo(dialog.minimumSizeHint());
     dialog.resize(size);
     dialog.move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
 }

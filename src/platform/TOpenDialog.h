@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +47,13 @@ protected:
 
 private:
     void configure(QFileDialog& dialog) const;
+    /// The side bar's places: the computer, the user's usual folders that
+    /// exist, and the folder of the file last chosen in the other dialog.
+    QList<QUrl> places() const;
+    /// The dialog of the other kind beside this one in its owner, or nullptr.
+    const TOpenDialog* otherDialog() const;
+    /// The size a dialog opens at on a screen with this much room.
+    static QSize startSize(QSize available);
     void place(QFileDialog& dialog) const;
 
     std::string fileName_;

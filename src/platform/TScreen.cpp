@@ -26,3 +26,11 @@ QSize TScreen::size() const
     const QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry().size() : QSize();
 }
+
+QRect TScreen::WorkAreaRect() const
+{
+    if (sizeOverride_)
+        return QRect(QPoint(0, 0), *sizeOverride_);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect();
+}

@@ -57,6 +57,47 @@ private slots:
         QCOMPARE(drawn("Source", true), plain);
     }
 
+    void pathWiderThanTheWindowShortenedInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short path as it is") << "/tmp/a & b/s.txt" << false;
+        QTest::newRow("long path") << "/tmp/" + QString(60, u'd') + "/" + QString(60, u'e') + "/the file.txt" << true;
+    }
+
+    void pathWiderThanTheWindowShortenedInTheMiddle()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, shortened);
+        QWidget window;
+        window.resize(400, 100);
+        auto* label = new TLabel(&window);
+        label->setShowAccelChar(false);
+        label->move(112, 56);
+        label->setCaption(path.toStdString());
+        window.show();
+
+        QCOMPARE(label->Caption(), path.toStdString());
+        QVERIFY(label->x() + label->width() <= window.width());
+        if (!shortened) {
+            QCOMPARE(label->text(), path);
+            QCOMPARE(label->toolTip(), QString());
+            return;
+        }
+        const QString shown = label->text();
+        const qsizetype cut = shown.indexOf(u'\u2026');
+        QVERIFY(cut > 0);
+        QVERIFY(path.startsWith(shown.left(cut)));
+        QVERIFY(path.endsWith(shown.mid(cut + 1)));
+        QVERIFY(shown.endsWith("/the file.txt"));
+        QCOMPARE(label->toolTip(), path);
+
+        // A wider window shows the whole path again.
+        window.resize(2000, 100);
+        QCOMPARE(label->text(), path);
+        QCOMPARE(label->toolTip(), QString());
+    }
+
     void resizesWithItsFont()
     {
         TLabel label;

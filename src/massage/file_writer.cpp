@@ -1,0 +1,198 @@
+#include "massage/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "massage/errors.h"
+
+namespace massage {
+
+namespace {
+
+// How much is written between two progress reports.
+constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
+// Linux moves at most about 2 GiB in one call, and one call for a whole
+// gigabyte was measured slower than calls of a megabyte.
+constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
+// Below this, one write() costs less than lending the pages through a pipe.
+constexpr std::size_t kLendAtLeast = std::size_t { 64 } << 10;
+
+bool isRegularFile(int fd)
+{
+    struct stat status { };
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+/// Whether a kernel copy failed only because the files or the system do not take part in it.
+bool notSupported(int error)
+{
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+} // namespace
+
+FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
+    : fd_(fd)
+    , expected_(expected)
+    , progress_(progress)
+    , regularFile_(isRegularFile(fd))
+    // Lent pages and pages of the source moved into a pipe or a device would be read
+    // later, after the text may have changed: only a regular file copies them at once.
+    , lending_(regularFile_)
+    , kernelCopy_(regularFile_ ? KernelCopy::CopyFileRange : KernelCopy::None)
+{
+}
+
+std::uint64_t FileWriter::nextPiece(std::uint64_t length)
+{
+    if (written_ >= nextReport_) {
+        report(progress_, RunStep::Save, written_, expected_);
+        nextReport_ = written_ + kReportSpacing;
+    }
+    return std::min(length, nextReport_ - written_);
+}
+
+void FileWriter::wrote(std::uint64_t n)
+{
+    written_ += n;
+}
+
+void FileWriter::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, nextPiece(bytes.size()));
+        lending_ = lending_ && piece.size() >= kLendAtLeast && lend(piece);
+        if (!lending_)
+            writeAll(piece);
+        bytes.remove_prefix(piece.size());
+    }
+}
+
+void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
+{
+    while (length > 0) {
+        const std::uint64_t piece = nextPiece(length);
+        if (!copyInKernel(fd, offset, piece))
+            readAndWrite(fd, offset, piece);
+        offset += piece;
+        length -= piece;
+    }
+}
+
+void FileWriter::writeAll(std::string_view piece)
+{
+    while (!piece.empty()) {
+        const ssize_t n = ::write(fd_, piece.data(), std::min(piece.size(), kWriteChunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError();
+        wrote(static_cast<std::uint64_t>(n));
+        piece.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+/// Hands the piece to the file through a pipe: vmsplice lends the text's pages
+/// to the pipe and splice copies them into the file inside the kernel, which
+/// was measured several times quicker than write() for a gigabyte. Gives false,
+/// having written nothing, where the system or the file does not take part;
+/// fails with EWriteError where writing fails part way.
+bool FileWriter::lend(std::string_view piece)
+{
+    if (!pipeIn_.valid()) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        pipeOut_.reset(ends[0]);
+        pipeIn_.reset(ends[1]);
+        ::fcntl(pipeIn_.get(), F_SETPIPE_SZ, static_cast<int>(kWriteChunk)); // a larger pipe where allowed
+        const int size = ::fcntl(pipeIn_.get(), F_GETPIPE_SZ);
+        if (size <= 0)
+            return false;
+        pipeSize_ = static_cast<std::size_t>(size);
+    }
+    while (!piece.empty()) {
+        // The pipe is empty here and takes the whole piece, so lending never waits.
+        iovec lent { const_cast<char*>(piece.data()), std::min(piece.size(), pipeSize_) };
+        const ssize_t n = ::vmsplice(pipeIn_.get(), &lent, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (written_ == 0)
+                return false;
+            throw EWriteError();
+        }
+        // The pipe only borrows the pages: empty it before lending more.
+        for (std::size_t pending = static_cast<std::size_t>(n); pending > 0;) {
+            const ssize_t moved = ::splice(pipeOut_.get(), nullptr, fd_, nullptr, pending, 0);
+            if (moved < 0 && errno == EINTR)
+                continue;
+            if (moved < 0 && written_ == 0 && errno == EINVAL)
+                return false; // a file that splice cannot write to; the pipe is dropped with what it holds
+            if (moved <= 0)
+                throw EWriteError();
+            wrote(static_cast<std::uint64_t>(moved));
+            pending -= static_cast<std::size_t>(moved);
+        }
+        piece.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+/// Copies inside the kernel, the first way that the two files take part in:
+/// copy_file_range (which may share blocks on the same file system), then
+/// sendfile. Gives false, having written nothing of the piece, where neither
+/// does; fails with EWriteError where writing fails part way.
+bool FileWriter::copyInKernel(int from, std::uint64_t offset, std::uint64_t length)
+{
+    bool any = false;
+    while (length > 0 && kernelCopy_ != KernelCopy::None) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, kReportSpacing));
+        ssize_t n;
+        if (kernelCopy_ == KernelCopy::CopyFileRange) {
+            auto in = static_cast<off64_t>(offset);
+            n = ::copy_file_range(from, &in, fd_, nullptr, want, 0);
+        } else {
+            auto in = static_cast<off_t>(offset);
+            n = ::sendfile(fd_, from, &in, want);
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && !any && notSupported(errno)) {
+            kernelCopy_ = kernelCopy_ == KernelCopy::CopyFileRange ? KernelCopy::Sendfile : KernelCopy::None;
+            continue;
+        }
+        if (n <= 0)
+            throw EWriteError(); // a failed write, or a source shorter than asked for
+        any = true;
+        wrote(static_cast<std::uint64_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::uint64_t>(n);
+    }
+    return length == 0;
+}
+
+void FileWriter::readAndWrite(int from, std::uint64_t offset, std::uint64_t length)
+{
+    const std::unique_ptr<char[]> buffer(new char[kWriteChunk]);
+    while (length > 0) {
+        const ssize_t n
+            = ::pread(from, buffer.get(), std::min<std::uint64_t>(length, kWriteChunk), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError(); // the source could not give what was asked of it
+        writeAll({ buffer.get(), static_cast<std::size_t>(n) });
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::uint64_t>(n);
+    }
+}
+
+} // namespace massage

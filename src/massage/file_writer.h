@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "massage/progress.h"
+#include "massage/unique_fd.h"
+
+namespace massage {
+
+/// Where the bytes of a file being saved go, in order.
+class FileWriter {
+public:
+    /// Writes to the open file fd, which stays the caller's to close, and
+    /// tells progress (RunStep::Save) every few MiB how far it is against
+    /// expected bytes, stopping with Cancelled where it asks to.
+    FileWriter(int fd, std::uint64_t expected, const Progress& progress);
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    /// Appends bytes. Fails with EWriteError.
+    void write(std::string_view bytes);
+    /// Appends length bytes of the open file fd from offset, copied inside the kernel where it can
+    /// (no pass through user memory). Fails with EWriteError.
+    void copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
+
+private:
+    /// How much of a piece of length bytes to write before the next report, having made the report due.
+    std::uint64_t nextPiece(std::uint64_t length);
+    void wrote(std::uint64_t n);
+    bool lend(std::string_view piece);
+    void writeAll(std::string_view piece);
+    bool copyInKernel(int from, std::uint64_t offset, std::uint64_t length);
+    void readAndWrite(int from, std::uint64_t offset, std::uint64_t length);
+
+    int fd_;
+    std::uint64_t expected_;
+    const Progress& progress_;
+    bool regularFile_;
+    std::uint64_t written_ = 0;
+    std::uint64_t nextReport_ = 0;
+    bool lending_; // whether user memory may still be lent to a pipe (vmsplice) and spliced in
+    UniqueFd pipeIn_;
+    UniqueFd pipeOut_;
+    std::size_t pipeSize_ = 0;
+    enum class KernelCopy { CopyFileRange, Sendfile, None } kernelCopy_;
+};
+
+} // namespace massage
