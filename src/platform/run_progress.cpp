@@ -14,8 +14,10 @@ namespace {
 // A run that ends within this many milliseconds shows no progress window.
 constexpr qint64 kShowAfter = 500;
 // Milliseconds between two looks at the event queue while the window shows:
-// often enough to feel immediate, rarely enough to cost nothing of the run.
-constexpr qint64 kRefreshEvery = 40;
+// often enough for Cancel to act at once, rarely enough to cost nothing of
+// the run: each look repaints, and a repaint can wait for the X server, which
+// on a busy machine is slow to answer.
+constexpr qint64 kRefreshEvery = 250;
 // The bar's resolution: a tenth of a percent.
 constexpr int kBarSteps = 1000;
 

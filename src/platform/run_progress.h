@@ -20,8 +20,8 @@ class QWidget;
 /// is unknown) and Cancel. Runs that end sooner show only the busy cursor.
 ///
 /// callback() is what the run's steps report to. While the progress window
-/// shows, each report lets the program take its events (at most every few
-/// hundredths of a second), so the windows repaint and answer the window
+/// shows, each report lets the program take its events (four times a second
+/// at most), so the windows repaint and answer the window
 /// manager on the program's one thread; it asks the run to stop once the user
 /// cancels (the button, Escape, closing the progress window) or the window is
 /// closed because the program is to end.

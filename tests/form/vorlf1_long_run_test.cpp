@@ -9,32 +9,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "Vorlu1.h"
 #include "form_test_access.h"
+#include "form_test_files.h"
 #include "platform/TApplication.h"
 #include "slow_source.h"
 
 namespace {
-
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
-
-std::string readFile(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string repeated(const std::string& piece, std::size_t times)
 {

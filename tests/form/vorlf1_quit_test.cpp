@@ -3,11 +3,10 @@
 // run cancels the run first.
 #include <QProgressDialog>
 #include <QtTest>
-#include <fstream>
-#include <sstream>
 
 #include "Vorlu1.h"
 #include "form_test_access.h"
+#include "form_test_files.h"
 #include "platform/TApplication.h"
 #include "slow_source.h"
 
@@ -27,15 +26,15 @@ private slots:
         QFETCH(bool, byClosingTheWindow);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const std::string dest = folder.filePath("out.txt").toStdString();
-        std::ofstream(dest) << "old contents, to be kept";
+        const QString dest = folder.filePath("out.txt");
+        writeFile(dest, "old contents, to be kept");
         SlowSource source(folder.filePath("fifo").toStdString(), "banana\n");
         QVERIFY(source.isOpen());
         const QStringList namesBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
         TVorlf1* form = nullptr;
         Application->CreateForm(form);
         QVERIFY(form != nullptr);
-        FormTestAccess::choosePaths(*form, folder.filePath("fifo").toStdString(), dest);
+        FormTestAccess::choosePaths(*form, folder.filePath("fifo").toStdString(), dest.toStdString());
 
         QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->buDoLoadCopySave, Qt::LeftButton); });
         // Looks on every pass of the loop, which during the run means inside
@@ -68,10 +67,7 @@ private slots:
 
         QVERIFY(ended);
         QVERIFY(!hung);
-        std::ifstream in(dest);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        QCOMPARE(bytes.str(), std::string("old contents, to be kept"));
+        QCOMPARE(readFile(dest), std::string("old contents, to be kept"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), namesBefore);
     }
 
