@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <algorithm>
 
 #include "platform/TApplication.h"
 #include "platform/qt_text.h"
