@@ -1,9 +1,12 @@
-// Fuzzes the copy run on real files: the input is the source file's bytes
-// (after one byte choosing whether the source is also the destination), and
-// the destination file must equal what a plain reference, written here apart
-// from the core, makes of them: normalise the breaks, split into lines,
-// massage each, join them with CR LF.
+// Fuzzes the copy run on real files: the input is the source file's bytes,
+// after one byte whose lowest bit chooses whether the source is also the
+// destination and whose next three repeat the bytes 1 to 128 times, so that
+// a short input makes a source past the passes' slices and many index
+// blocks. The destination file must equal what a plain reference, written
+// here apart from the core, makes of the source: normalise the breaks, split
+// into lines, massage each, join them with CR LF.
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,10 +53,10 @@ std::string referenceCopy(const std::string& source)
     return destination;
 }
 
-/// A folder of this process's own, removed when it ends: in memory where the
-/// machine has /dev/shm, as flushing a file to disk there costs nothing and
-/// the fuzzer runs many times faster. Kept in a plain array: a string could
-/// be gone before the removal runs.
+/// A folder of this process's own: in memory where the machine has /dev/shm,
+/// as flushing a file to disk there costs nothing and the fuzzer runs many
+/// times faster. A child process waits for this one to end, however it ends
+/// (a failed input aborts it), and then removes the folder.
 const char* folder()
 {
     static char name[] = "/dev/shm/vorl-fuzz-XXXXXX";
@@ -63,7 +66,19 @@ const char* folder()
             if (!::mkdtemp(name))
                 ::abort();
         }
-        std::atexit([] { std::filesystem::remove_all(name); });
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            ::abort();
+        if (::fork() == 0) {
+            ::close(ends[1]);
+            char byte;
+            // Returns once no process holds the writing end: when this one has ended.
+            while (::read(ends[0], &byte, 1) != 0) { }
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
+            ::_exit(0);
+        }
+        ::close(ends[0]); // the writing end stays open until the process ends
         return true;
     }();
     (void)made;
@@ -91,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const bool sameFile = data[0] & 1;
-    const std::string source(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t times = std::size_t { 1 } << ((data[0] >> 1) & 7);
+    std::string source;
+    source.reserve((size - 1) * times);
+    for (std::size_t i = 0; i < times; ++i)
+        source.append(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string sourcePath = std::string(folder()) + "/source";
     const std::string destinationPath = sameFile ? sourcePath : std::string(folder()) + "/destination";
     writeFile(sourcePath, source);

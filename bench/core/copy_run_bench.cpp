@@ -1,32 +1,37 @@
-// Times the core's copy run, file to file, on generated sources of 1 MiB,
-// 64 MiB and 1 GiB (short lines, and lines of 1 MB), and in the same run `cp`
-// of the same file followed by `sync`: the copy run flushes its file to disk,
-// so the fair yardstick is a copy that does too. Each copy runs in a child
-// process, whose peak resident memory wait4 reports. Ends with a summary of
-// the ratios that matter: run against cp + sync, time per byte from 64 MiB to
-// 1 GiB, and peak memory against the source's size.
+// Times the core's copy run, file to file, against `cp SRC DST && sync` and
+// `tr -d a <SRC | tr n X >DST && sync` of the same file, run in turns, each in
+// a child process, so that every run of the core has its own yardstick run
+// just before it under the same load. Sources are generated once under
+// /tmp/core-bench/: 64 MiB and 1 GiB of ~40-byte lines, and the same sizes as
+// one single line. While a child runs, its memory is sampled every few
+// milliseconds from /proc: resident anonymous and file memory plus every byte
+// of its memfds, touched or not.
+//   copy_run_bench [ITERATIONS] [NAME-FILTER]
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "massage/copy_run.h"
 
 namespace {
 
-const std::string kFolder = "/tmp/vorl-bench";
+const std::string kFolder = "/tmp/core-bench";
 
 struct Source {
     std::string name;
@@ -38,9 +43,10 @@ std::string sourcePath(const Source& s)
 {
     return kFolder + "/source-" + s.name;
 }
-std::string destinationPath(const Source& s)
+
+std::string destinationPath()
 {
-    return kFolder + "/destination-" + s.name;
+    return kFolder + "/destination";
 }
 
 /// Writes the source once; a later run reuses it when its size is right.
@@ -79,14 +85,48 @@ void generate(const Source& s)
         throw std::runtime_error("cannot write " + sourcePath(s));
 }
 
+/// A field of /proc/PID/status in bytes, 0 where missing.
+std::size_t statusBytes(pid_t pid, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(std::strlen(field))) * 1024;
+    return 0;
+}
+
+/// The bytes of the memfds the process holds open.
+std::size_t memfdBytes(pid_t pid)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::size_t bytes = 0;
+    if (DIR* dir = ::opendir(fds.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string path = fds + "/" + entry->d_name;
+            char target[256] = {};
+            if (::readlink(path.c_str(), target, sizeof target - 1) <= 0 || std::strncmp(target, "/memfd:", 7) != 0)
+                continue;
+            struct stat status { };
+            if (::stat(path.c_str(), &status) == 0)
+                bytes += static_cast<std::size_t>(status.st_size);
+        }
+        ::closedir(dir);
+    }
+    return bytes;
+}
+
 struct Measure {
-    double seconds;
-    double peakBytes;
+    double seconds = 0;
+    double peakBytes = 0; // resident anonymous and file memory plus memfd bytes
+    double peakAnonymous = 0;
 };
 
-/// Runs work in a child process; its time and peak resident memory.
+/// Runs work in a child process, sampling its memory until it ends.
 Measure measureInChild(const std::function<void()>& work)
 {
+    ::unlink(destinationPath().c_str());
+    ::sync();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -98,109 +138,81 @@ Measure measureInChild(const std::function<void()>& work)
         }
         ::_exit(0);
     }
+    Measure m;
     int status = 0;
-    rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        const double anonymous = static_cast<double>(statusBytes(pid, "RssAnon:"));
+        const double total = anonymous + static_cast<double>(statusBytes(pid, "RssFile:") + memfdBytes(pid));
+        m.peakAnonymous = std::max(m.peakAnonymous, anonymous);
+        m.peakBytes = std::max(m.peakBytes, total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the copy failed");
-    return { std::chrono::duration<double>(end - start).count(), static_cast<double>(usage.ru_maxrss) * 1024 };
+    return m;
 }
 
-void copyRun(const Source& s)
+void shell(const std::string& command, const Source& s)
 {
-    massage::copyFile(sourcePath(s), destinationPath(s));
-}
-
-void cpAndSync(const Source& s)
-{
-    ::execl("/bin/sh", "sh", "-c", "cp -- \"$1\" \"$2\" && sync", "sh", sourcePath(s).c_str(),
-        destinationPath(s).c_str(), static_cast<char*>(nullptr));
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), "sh", sourcePath(s).c_str(), destinationPath().c_str(),
+        static_cast<char*>(nullptr));
     throw std::runtime_error("cannot run sh");
 }
 
-struct Result {
-    double seconds = 0; // the mean of the iterations
-    double peakBytes = 0;
-};
-
-std::map<std::string, std::map<std::string, Result>> results; // by source, then by copier
-
-void runCopies(benchmark::State& state, const Source& s, const std::string& copier, void (*copy)(const Source&))
+double median(std::vector<double> values)
 {
-    generate(s);
-    Result result;
-    for (auto _ : state) {
-        // Each copy starts from nothing on disk left to flush and no destination.
-        ::unlink(destinationPath(s).c_str());
-        ::sync();
-        const Measure m = measureInChild([&] { copy(s); });
-        state.SetIterationTime(m.seconds);
-        result.seconds += m.seconds;
-        result.peakBytes = std::max(result.peakBytes, m.peakBytes);
-    }
-    ::unlink(destinationPath(s).c_str());
-    result.seconds /= static_cast<double>(state.iterations());
-    results[s.name][copier] = result;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
-    state.counters["peak_MiB"] = result.peakBytes / (1 << 20);
-    state.counters["peak_per_source"] = result.peakBytes / static_cast<double>(s.bytes);
-}
-
-void printSummary(const std::vector<Source>& sources)
-{
-    std::printf(
-        "\n%-18s %10s %12s %8s %10s %14s\n", "source", "run s", "cp+sync s", "run/cp", "run ns/B", "peak/source");
-    for (const Source& s : sources) {
-        const auto found = results.find(s.name);
-        if (found == results.end() || !found->second.count("run") || !found->second.count("cp+sync"))
-            continue;
-        const Result& run = found->second.at("run");
-        const Result& cp = found->second.at("cp+sync");
-        std::printf("%-18s %10.3f %12.3f %8.2f %10.3f %14.2f\n", s.name.c_str(), run.seconds, cp.seconds,
-            run.seconds / cp.seconds, run.seconds * 1e9 / static_cast<double>(s.bytes),
-            run.peakBytes / static_cast<double>(s.bytes));
-    }
-    for (const char* lines : { "40B-lines", "1MB-lines" }) {
-        const auto small = results.find(std::string("64MiB-") + lines);
-        const auto large = results.find(std::string("1GiB-") + lines);
-        if (small == results.end() || large == results.end() || !small->second.count("run")
-            || !large->second.count("run"))
-            continue;
-        const double perByteSmall = small->second.at("run").seconds / double(64 << 20);
-        const double perByteLarge = large->second.at("run").seconds / double(1 << 30);
-        std::printf("time per byte, 1 GiB against 64 MiB, %s: %.2f\n", lines, perByteLarge / perByteSmall);
-    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int iterations = argc > 1 ? std::atoi(argv[1]) : 5;
+    const std::string filter = argc > 2 ? argv[2] : "";
     const std::vector<Source> sources = {
-        { "1MiB-40B-lines", std::size_t { 1 } << 20, 40 },
         { "64MiB-40B-lines", std::size_t { 64 } << 20, 40 },
         { "1GiB-40B-lines", std::size_t { 1 } << 30, 40 },
-        { "1MiB-1MB-lines", std::size_t { 1 } << 20, 1000000 },
-        { "64MiB-1MB-lines", std::size_t { 64 } << 20, 1000000 },
-        { "1GiB-1MB-lines", std::size_t { 1 } << 30, 1000000 },
+        { "64MiB-one-line", std::size_t { 64 } << 20, std::size_t { 64 } << 20 },
+        { "1GiB-one-line", std::size_t { 1 } << 30, std::size_t { 1 } << 30 },
     };
+    std::map<std::string, double> secondsPerByte;
+    std::printf("%-16s %8s %8s %8s %7s %7s %8s %8s %9s %9s\n", "source", "run s", "cp s", "tr s", "run/cp",
+        "run/tr", "min r/cp", "max r/cp", "peak/src", "anon MiB");
     for (const Source& s : sources) {
-        const int iterations = s.bytes >= (std::size_t { 1 } << 30) ? 2 : s.bytes >= (64u << 20) ? 3 : 10;
-        benchmark::RegisterBenchmark(
-            ("run/" + s.name).c_str(), [s](benchmark::State& state) { runCopies(state, s, "run", copyRun); })
-            ->UseManualTime()
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(
-            ("cp+sync/" + s.name).c_str(), [s](benchmark::State& state) { runCopies(state, s, "cp+sync", cpAndSync); })
-            ->UseManualTime()
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
+        if (s.name.find(filter) == std::string::npos)
+            continue;
+        generate(s);
+        std::vector<double> run, cp, tr, runPerCp, runPerTr;
+        Measure worst;
+        for (int i = 0; i < iterations; ++i) {
+            const Measure c = measureInChild([&] { shell("cp -- \"$1\" \"$2\" && sync", s); });
+            const Measure r = measureInChild([&] { massage::copyFile(sourcePath(s), destinationPath()); });
+            const Measure t = measureInChild([&] { shell("tr -d a <\"$1\" | tr n X >\"$2\" && sync", s); });
+            run.push_back(r.seconds);
+            cp.push_back(c.seconds);
+            tr.push_back(t.seconds);
+            runPerCp.push_back(r.seconds / c.seconds);
+            runPerTr.push_back(r.seconds / t.seconds);
+            worst.peakBytes = std::max(worst.peakBytes, r.peakBytes);
+            worst.peakAnonymous = std::max(worst.peakAnonymous, r.peakAnonymous);
+        }
+        ::unlink(destinationPath().c_str());
+        secondsPerByte[s.name] = median(run) / static_cast<double>(s.bytes);
+        std::printf("%-16s %8.3f %8.3f %8.3f %7.2f %7.2f %8.2f %8.2f %9.2f %9.1f\n", s.name.c_str(), median(run),
+            median(cp), median(tr), median(runPerCp), median(runPerTr),
+            *std::min_element(runPerCp.begin(), runPerCp.end()), *std::max_element(runPerCp.begin(), runPerCp.end()),
+            worst.peakBytes / static_cast<double>(s.bytes), worst.peakAnonymous / (1 << 20));
+        std::fflush(stdout);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printSummary(sources);
+    for (const char* shape : { "40B-lines", "one-line" }) {
+        const auto small = secondsPerByte.find(std::string("64MiB-") + shape);
+        const auto large = secondsPerByte.find(std::string("1GiB-") + shape);
+        if (small != secondsPerByte.end() && large != secondsPerByte.end())
+            std::printf("time per byte, 1 GiB against 64 MiB, %s: %.2f\n", shape, large->second / small->second);
+    }
     return 0;
 }

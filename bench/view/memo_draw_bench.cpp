@@ -1,10 +1,13 @@
-// Loads 1 GiB texts into a view and times its draws: a text of ~40-byte lines
-// at its top, middle and end, and a text that is one single line, at its
-// start, middle and end. Also reports the memory the process gained beyond
-// the text, and what a million appends cost with a view listening.
+// Loads 1 GiB texts into a view and times its draws: texts of short lines at
+// their top, middle and end, and texts that are one single line, at their
+// start, middle and end; each once in ASCII (shown as it would be in Latin-1)
+// and once in UTF-8 with accented letters, CJK characters and emoji. Also
+// times keys and edits in the middle of each text, reports the memory the
+// process gained beyond the text, and what a million appends cost with a view
+// listening.
 //
-// Usage: memo_draw_bench [folder]   (default /tmp/vorl_view_bench; the texts
-// are generated there once, 2 GiB in all, and left for the next run)
+// Usage: memo_draw_bench [folder]   (default /tmp/view-bench; the texts are
+// generated there once, 4 GiB in all, and left for the next run)
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -55,7 +58,15 @@ template <typename Fill> std::string generate(const std::filesystem::path& path,
     while (written < kTextSize) {
         chunk.clear();
         fill(chunk);
-        const std::size_t take = std::min(chunk.size(), kTextSize - written);
+        std::size_t take = std::min(chunk.size(), kTextSize - written);
+        if (take < chunk.size()) {
+            // The end cut at a character boundary and filled up with blanks,
+            // so that a UTF-8 text stays valid.
+            while (take > 0 && (static_cast<unsigned char>(chunk[take]) & 0xc0) == 0x80)
+                --take;
+            chunk.replace(take, std::string::npos, kTextSize - written - take, ' ');
+            take = chunk.size();
+        }
         out.write(chunk.data(), static_cast<std::streamsize>(take));
         written += take;
     }
@@ -82,6 +93,30 @@ void fillOneLine(std::string& chunk)
     while (chunk.size() < (1 << 20)) {
         chunk += std::to_string(number++);
         chunk += number % 9 == 0 ? "\tword " : " word ";
+    }
+}
+
+/// UTF-8 lines of about 48 bytes: "Café, Ñandú", "日本語", an emoji, now and then a tab.
+void fillUtf8Lines(std::string& chunk)
+{
+    static std::size_t number = 0;
+    char line[96];
+    while (chunk.size() < (1 << 20)) {
+        const int length = std::snprintf(line, sizeof line,
+            "%010zu Caf\u00e9, \u00d1and\u00fa%s\u65e5\u672c\u8a9e \U0001F600 words\r\n", number,
+            number % 7 == 0 ? "\t" : " ");
+        chunk.append(line, static_cast<std::size_t>(length));
+        ++number;
+    }
+}
+
+/// One UTF-8 line with no break at all: the same words and characters.
+void fillUtf8OneLine(std::string& chunk)
+{
+    static std::size_t number = 0;
+    while (chunk.size() < (1 << 20)) {
+        chunk += std::to_string(number++);
+        chunk += number % 9 == 0 ? "\t\u00d1and\u00fa \u65e5\u672c\u8a9e \U0001F600 " : " caf\u00e9 \u65e5\u672c ";
     }
 }
 
@@ -118,9 +153,9 @@ void press(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(&memo, &event);
 }
 
-void drawAt(const char* what, TMemo& memo, QImage& image, std::size_t row, std::size_t column)
+void drawAt(const char* what, TMemo& memo, QImage& image, std::size_t line, std::size_t column)
 {
-    memo.scrollTo(row, column);
+    memo.scrollTo(line, column);
     std::vector<DrawTime> times;
     for (int i = 0; i < 10; ++i)
         times.push_back(timedDraw(memo, image));
@@ -146,16 +181,17 @@ void benchText(const char* title, const std::string& path, bool oneLine)
     const std::size_t before = residentBytes();
     auto start = Clock::now();
     memo.Lines().loadFromFile(path);
-    std::printf("  load: %.0f ms, %zu bytes, %zu rows, longest %zu bytes\n", millisecondsSince(start),
-        memo.Lines().size(), memo.Lines().lineCount(), memo.Lines().longestLineLength());
+    std::printf("  load: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n", millisecondsSince(start),
+        memo.Lines().size(), memo.Lines().lineCount(), memo.Lines().longestLineLength(),
+        memo.Lines().isUtf8() ? "UTF-8" : "Latin-1");
 
     const std::size_t loaded = residentBytes();
-    const std::size_t rows = memo.Lines().lineCount();
+    const std::size_t lines = memo.Lines().lineCount();
     const std::size_t middleColumn = oneLine ? memo.Lines().size() / 2 : 0;
     drawAt("draw at the top (the first after the load)", memo, image, 0, 0);
-    drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle row", memo, image,
-        oneLine ? 0 : rows / 2, middleColumn);
-    drawAt(oneLine ? "draw scrolled to the last column" : "draw at the last row", memo, image, rows,
+    drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle line", memo, image,
+        oneLine ? 0 : lines / 2, middleColumn);
+    drawAt(oneLine ? "draw scrolled to the last column" : "draw at the last line", memo, image, lines,
         oneLine ? memo.Lines().size() : 0);
 
     start = Clock::now();
@@ -167,20 +203,28 @@ void benchText(const char* title, const std::string& path, bool oneLine)
     press(memo, Qt::Key_A, Qt::ControlModifier);
     std::printf("  Ctrl+A, then draw: %.2f ms\n", draw(memo, image));
 
-    // A click in the middle of the text, one letter typed there, Backspace and Ctrl+Z.
-    memo.scrollTo(oneLine ? 0 : rows / 2, middleColumn);
+    // A click in the middle of the text, one letter typed there, Backspace,
+    // undo and redo, word steps and a word deleted.
+    memo.scrollTo(oneLine ? 0 : lines / 2, middleColumn);
     const QPointF inside(20, 5);
     QMouseEvent click(QEvent::MouseButtonPress, inside, memo.viewport()->mapToGlobal(inside), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(memo.viewport(), &click);
     for (const auto& [name, key, modifiers] : { std::tuple { "typing a letter", Qt::Key_X, Qt::NoModifier },
              std::tuple { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
+             std::tuple { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
+             std::tuple { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier },
+             std::tuple { "Ctrl+Right", Qt::Key_Right, Qt::ControlModifier },
+             std::tuple { "Ctrl+Left", Qt::Key_Left, Qt::ControlModifier },
+             std::tuple { "Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier },
              std::tuple { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier } }) {
         start = Clock::now();
         QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_X ? QStringLiteral("x") : QString());
         QApplication::sendEvent(&memo, &event);
         const double edit = millisecondsSince(start);
-        std::printf("  %s in the middle: %.1f ms, then draw %.2f ms\n", name, edit, draw(memo, image));
+        const DrawTime after = timedDraw(memo, image);
+        std::printf(
+            "  %s in the middle: %.1f ms, then draw %.2f ms (cpu %.2f)\n", name, edit, after.wall, after.processor);
     }
 
     const std::size_t after = residentBytes();
@@ -226,14 +270,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/vorl_view_bench";
+    const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/view-bench";
     std::filesystem::create_directories(folder);
     const std::string lines = generate(folder / "lines.txt", fillLines);
     const std::string oneLine = generate(folder / "one_line.txt", fillOneLine);
+    const std::string utf8Lines = generate(folder / "utf8_lines.txt", fillUtf8Lines);
+    const std::string utf8OneLine = generate(folder / "utf8_one_line.txt", fillUtf8OneLine);
 
     benchAppends();
     std::printf("\n");
     benchText("1 GiB of ~40-byte lines", lines, false);
     benchText("1 GiB single line", oneLine, true);
+    benchText("1 GiB of ~48-byte UTF-8 lines", utf8Lines, false);
+    benchText("1 GiB single UTF-8 line", utf8OneLine, true);
     return 0;
 }

@@ -1,36 +1,37 @@
 #include "massage/copy_run.h"
 
+#include <algorithm>
+
+#include "massage/massage_pass.h"
 #include "massage/massage_rule.h"
 
 namespace massage {
 
-void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut,
-    const Progress& progress)
+namespace {
+
+// The working strings hold a line as the copy run reads it: its first 4,096 bytes at most.
+constexpr std::size_t kLineCap = 4096;
+
+} // namespace
+
+void massageLines(
+    const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut, const Progress& progress)
 {
     destination.clear();
-    // Massaging never lengthens a line, so the source's size is room enough
-    // but for the CR LF that a last line without one gets. Too little here
-    // would double the buffer for those two bytes: a gigabyte more at the peak.
-    destination.reserve(source.size() + 2);
-    // Each line is massaged where it lies in the source's text, and only the
-    // last one is kept in lineIn: copying every line there first cost a copy a
-    // line, and a second gigabyte for a text that is one long line.
+    // A source taken while memory allowed was given room for its destination
+    // too, which is never longer but for a final CR LF.
+    const std::size_t room = destination.followsAvailableMemory()
+        ? std::max(destination.maxTextSize(), source.size() + 2)
+        : destination.maxTextSize();
+    IndexedText massaged = massageText(source, room, progress);
     const std::size_t n = source.count();
-    std::string_view line;
-    constexpr std::size_t kReportSpacing = std::size_t { 4 } << 20;
-    std::size_t nextReport = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (destination.size() >= nextReport) {
-            report(progress, RunStep::Massage, destination.size(), source.size());
-            nextReport = destination.size() + kReportSpacing;
-        }
-        line = source.line(i);
-        massageLine(line, lineOut);
-        destination.append(lineOut);
+    if (n > 0) {
+        const std::size_t start = source.lineStart(n - 1);
+        std::string buffer;
+        lineIn.assign(source.bytes(start, std::min(source.lineEnd(n - 1) - start, kLineCap), buffer));
+        massageLine(lineIn, lineOut);
     }
-    if (n > 0)
-        lineIn.assign(line);
-    report(progress, RunStep::Massage, source.size(), source.size());
+    destination.setText(std::move(massaged));
 }
 
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,

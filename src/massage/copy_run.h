@@ -7,11 +7,13 @@
 
 namespace massage {
 
-/// Empties destination, then massages every line of source into it in order,
-/// each followed by CR LF. lineOut holds the line being built; afterwards
-/// lineIn holds the last line massaged and lineOut its massaged form. Reports
-/// the source bytes done to progress; where it asks to stop, throws Cancelled
-/// with destination holding part of the result.
+/// Empties destination, then gives it every line of source massaged, in
+/// order, each followed by CR LF, built aside by one pass over the source and
+/// put in place at the end. Afterwards lineIn holds the last line as the run
+/// reads it (its first 4,096 bytes) and lineOut its massaged form. Fails with
+/// EInvalidOperation when destination cannot take the text; reports the
+/// source bytes done to progress and stops with Cancelled where it asks to;
+/// either way destination is left empty, never half built.
 void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut,
     const Progress& progress = {});
 

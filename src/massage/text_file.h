@@ -8,14 +8,6 @@
 
 namespace massage {
 
-/// Reads the whole file at path, every byte of it, with its line breaks made
-/// CR LF. Fails with EFOpenError when the file cannot be opened or is a folder,
-/// EReadError when reading fails part way, and EInvalidOperation ("Text exceeds
-/// memo capacity") when the normalised text would be longer than maxTextSize or
-/// cannot be allocated. The file is closed in every case. Reports each chunk
-/// read to progress, and stops with Cancelled where it asks to.
-std::string readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress = {});
-
 /// Replaces the file at path with bytes, so that a failure leaves the old file
 /// exactly as it was: the bytes go to a new file beside it, are flushed to
 /// disk, and that file is renamed over the old one, keeping its permission

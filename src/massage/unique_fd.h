@@ -27,6 +27,13 @@ public:
     }
 
     int get() const { return fd_; }
+    /// Gives the descriptor up without closing it.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool valid() const { return fd_ >= 0; }
 
     /// Closes now and reports whether the close succeeded (a late write error can show here).

@@ -1,10 +1,22 @@
 #include "massage/utf8_validator.h"
 
+#include <cstring>
+
 namespace massage {
 
 void Utf8Validator::feed(std::string_view piece)
 {
     for (std::size_t i = 0; i < piece.size() && !failed_; ++i) {
+        // Runs of ASCII, most of any text, are passed 32 bytes a step.
+        while (pending_ == 0 && piece.size() - i >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, piece.data() + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) != 0)
+                break;
+            i += 32;
+        }
+        if (i == piece.size())
+            break;
         const auto byte = static_cast<std::uint8_t>(piece[i]);
         if (pending_ > 0) {
             if (byte < low_ || byte > high_) {

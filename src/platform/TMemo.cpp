@@ -14,7 +14,7 @@
 namespace {
 
 /// A fixed-width font at the window's size, so that a column is a fixed
-/// number of pixels and any column of any row is found by arithmetic.
+/// number of pixels and any column of any line is found by arithmetic.
 QFont memoFont()
 {
     // The same face wherever the program is set up (its setup installs it),
@@ -80,8 +80,17 @@ void TMemo::linesChanged()
 {
     // Called on every change, a copy run's millions of appends included: note
     // it and ask for one catch-up once control is back in the event loop.
-    if (!editing_)
+    ++textVersion_;
+    if (!editing_ && !textReplaced_) {
+        // Someone else changed the text: the caret and the undo steps no
+        // longer fit it. Finding the caret's new line could mean scanning a
+        // long line, so the caret goes to the start, as after loading a text,
+        // and at once, so that the selection is never outside the text. The
+        // start stays inside it through any further change until the view
+        // catches up, which it does before the user can move the caret again.
+        editor_.reset();
         textReplaced_ = true;
+    }
     if (syncPending_)
         return;
     syncPending_ = true;
@@ -102,13 +111,10 @@ void TMemo::applyLineChanges()
         return;
     syncPending_ = false;
     if (textReplaced_) {
-        // Someone else changed the text: the caret's row and the undo steps
-        // no longer fit it. Finding the caret's new row could mean scanning a
-        // long row, so caret and view go to the start, as after loading a text.
+        // The view goes to the start with the caret.
         textReplaced_ = false;
-        editor_.reset();
         widestSeen_ = 0;
-        topRow_ = 0;
+        topLine_ = 0;
         leftColumn_ = 0;
     }
     updateScrollBars();
@@ -152,17 +158,17 @@ void setScrollBar(QScrollBar* bar, memo::ScrollScale& scale, std::size_t& first,
 void TMemo::updateScrollBars()
 {
     settingBars_ = true;
-    setScrollBar(verticalScrollBar(), rowScale_, topRow_, lines_.lineCount(), visibleRows());
-    // One column more than the widest row, for the caret after its last byte.
+    setScrollBar(verticalScrollBar(), lineScale_, topLine_, lines_.lineCount(), visibleRows());
+    // One column more than the widest line, for the caret after its last character.
     const std::size_t columns = std::max(lines_.longestLineLength(), widestSeen_) + 1;
     setScrollBar(horizontalScrollBar(), columnScale_, leftColumn_, columns, visibleColumns());
     settingBars_ = false;
 }
 
-void TMemo::scrollTo(std::size_t row, std::size_t column)
+void TMemo::scrollTo(std::size_t line, std::size_t column)
 {
     applyLineChanges();
-    topRow_ = row;
+    topLine_ = line;
     leftColumn_ = column;
     updateScrollBars();
     viewport()->update();
@@ -172,8 +178,8 @@ void TMemo::scrollContentsBy(int, int)
 {
     if (settingBars_)
         return;
-    // The bars moved by the user: their values stand for rows and columns.
-    topRow_ = rowScale_.toPosition(verticalScrollBar()->value());
+    // The bars moved by the user: their values stand for lines and columns.
+    topLine_ = lineScale_.toPosition(verticalScrollBar()->value());
     leftColumn_ = columnScale_.toPosition(horizontalScrollBar()->value());
     viewport()->update();
 }
@@ -182,10 +188,10 @@ void TMemo::ensureCaretVisible()
 {
     const memo::TextPos caret = editor_.caret();
     const std::size_t rows = visibleRows();
-    if (caret.row < topRow_)
-        topRow_ = caret.row;
-    else if (caret.row >= topRow_ + rows)
-        topRow_ = caret.row + 1 - rows;
+    if (caret.line < topLine_)
+        topLine_ = caret.line;
+    else if (caret.line >= topLine_ + rows)
+        topLine_ = caret.line + 1 - rows;
     const std::size_t column = editor_.caretColumn();
     const std::size_t columns = visibleColumns();
     widestSeen_ = std::max(widestSeen_, column);
@@ -197,10 +203,10 @@ void TMemo::ensureCaretVisible()
     viewport()->update();
 }
 
-QRect TMemo::cellRect(std::size_t row, std::size_t column) const
+QRect TMemo::cellRect(std::size_t line, std::size_t column) const
 {
     const auto left = static_cast<qreal>(column) - static_cast<qreal>(leftColumn_);
-    const auto top = static_cast<qreal>(row) - static_cast<qreal>(topRow_);
+    const auto top = static_cast<qreal>(line) - static_cast<qreal>(topLine_);
     return QRectF(left * charWidth_, top * lineHeight_, charWidth_, lineHeight_).toAlignedRect();
 }
 
@@ -228,7 +234,7 @@ void TMemo::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), colours.color(QPalette::Base));
     painter.setFont(font());
     const memo::PaintFrame frame {
-        topRow_,
+        topLine_,
         leftColumn_,
         visibleRows() + 1,
         visibleColumns() + 1,
@@ -243,7 +249,7 @@ void TMemo::paintEvent(QPaintEvent*)
         colours.color(QPalette::Highlight),
         colours.color(QPalette::HighlightedText),
     };
-    const std::size_t widest = memo::paintRows(painter, lines_, frame);
+    const std::size_t widest = memo::paintLines(painter, lines_, frame);
     if (widest > widestSeen_) {
         widestSeen_ = widest;
         updateScrollBars(); // only widens the range: nothing on screen moves
@@ -261,6 +267,12 @@ void TMemo::focusOutEvent(QFocusEvent* event)
     QAbstractScrollArea::focusOutEvent(event);
     caretBlink_.stop();
     viewport()->update();
+}
+
+void TMemo::caretMoved()
+{
+    restartCaretBlink();
+    ensureCaretVisible();
 }
 
 void TMemo::restartCaretBlink()

@@ -2,8 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,14 +14,19 @@
 #include "platform/memo_editor.h"
 #include "platform/memo_scroll_scale.h"
 
+class QMenu;
+
 /// Which scroll bars a view shows; a bar named here is shown always.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 /// A multi-line text view that draws straight from its line list: the text is
-/// held once, in Lines(), however large. Only the rows on screen, and of a row
-/// only the columns on screen, are ever looked at to draw; bytes show as
-/// Latin-1 in a fixed-width font, control bytes as boxed letters. Rows never
-/// wrap, whatever WordWrap says: a long line scrolls sideways.
+/// held once, in Lines(), however large. Only the lines on screen, and of a
+/// line only the columns on screen, are ever looked at to draw. A text that was
+/// valid UTF-8 when loaded or set shows as UTF-8, any other byte for byte as
+/// Latin-1, in a fixed-width font (wide characters in two cells), control
+/// characters as boxed letters. Lines never wrap, whatever WordWrap says: a
+/// long line scrolls sideways. The selection is offered as the X11 PRIMARY
+/// selection where the platform has one; the clipboard carries LF line ends.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -29,7 +37,7 @@ public:
     massage::LineList& Lines() { return lines_; }
     const massage::LineList& Lines() const { return lines_; }
 
-    /// Kept as set; the view never wraps rows.
+    /// Kept as set; the view never wraps lines.
     bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool on) { wordWrap_ = on; }
     /// Whether Enter inserts a line break; when off, only Ctrl+Enter does.
@@ -47,23 +55,28 @@ public:
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length) { maxLength_ = length; }
 
-    /// Offset in the text of the start of the selection (or of the caret).
+    /// Offset in the text of the start of the selection (or of the caret),
+    /// always within the current text: a change from outside puts the caret at the start.
     std::size_t SelStart() const;
     /// Offset in the text of the caret: one end of the selection.
     std::size_t CaretPos() const { return editor_.caret().offset; }
     /// Number of bytes selected.
     std::size_t SelLength() const;
-    /// The selected bytes.
+    /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
     std::string SelText() const;
 
-    /// The row shown at the top.
-    std::size_t topRow() const { return topRow_; }
+    /// The line shown at the top.
+    std::size_t topLine() const { return topLine_; }
     /// The column shown at the left edge.
     std::size_t leftColumn() const { return leftColumn_; }
-    /// Scrolls so that row is at the top and column at the left, as far as the text allows.
-    void scrollTo(std::size_t row, std::size_t column);
-    /// Where the cell at row and column is drawn in the viewport, as now scrolled.
-    QRect cellRect(std::size_t row, std::size_t column) const;
+    /// Scrolls so that line is at the top and column at the left, as far as the text allows.
+    void scrollTo(std::size_t line, std::size_t column);
+    /// Where the cell at line and column is drawn in the viewport, as now scrolled.
+    QRect cellRect(std::size_t line, std::size_t column) const;
+
+    /// The menu of the right mouse button: Undo, Redo, Cut, Copy, Paste,
+    /// Delete, Select All, each greyed where it does not apply. The caller owns it.
+    QMenu* createStandardContextMenu();
 
 protected:
     bool event(QEvent* event) override;
@@ -76,6 +89,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -90,24 +104,31 @@ private:
     void measureFont();
     void updateScrollBars();
     void ensureCaretVisible();
-    /// Rows that fit wholly in the viewport, at least one.
+    /// Screen rows that fit wholly in the viewport, at least one.
     std::size_t visibleRows() const;
     /// Columns that fit wholly in the viewport, at least one.
     std::size_t visibleColumns() const;
-    /// Row and column under a point of the viewport; the column rounded to the
+    /// Line and column under a point of the viewport; the column rounded to the
     /// nearer cell edge for a caret place, or the cell under it.
-    std::pair<std::size_t, std::size_t> rowColumnAt(QPointF point, bool nearestEdge) const;
+    std::pair<std::size_t, std::size_t> lineColumnAt(QPointF point, bool nearestEdge) const;
     void restartCaretBlink();
+    /// After the user moved caret or selection: shows the caret, scrolls it into view.
+    void caretMoved();
 
     // Keyboard and clipboard (memo_input.cpp).
     bool isEditingKey(QKeyEvent* event) const;
     bool handleKey(QKeyEvent* event);
     /// Runs an edit of the user's: refused with a beep when read-only or when
-    /// the text cannot take it; then brings the caret into view.
-    template <typename Change> void edit(Change change);
+    /// the text cannot take it.
+    void edit(const std::function<void()>& change);
+    /// Types or pastes text: bytes in the text's encoding, line breaks made CR LF.
+    void insertText(const QString& text, bool typing);
     void insertBytes(std::string bytes, bool typing);
     void copySelection() const;
-    void paste();
+    void cutSelection();
+    void paste(QClipboard::Mode mode);
+    /// Offers the selection, if any, as the X11 PRIMARY selection.
+    void offerSelection();
 
     massage::LineList lines_;
     memo::MemoEditor editor_ { lines_ };
@@ -117,18 +138,22 @@ private:
     bool readOnly_ = false;
     int maxLength_ = 0;
 
-    std::size_t topRow_ = 0;
+    std::size_t topLine_ = 0;
     std::size_t leftColumn_ = 0;
-    memo::ScrollScale rowScale_;
+    memo::ScrollScale lineScale_;
     memo::ScrollScale columnScale_;
     bool settingBars_ = false;
-    // The widest row drawn so far in columns: tabs can make a row wider than
+    // The widest line drawn so far in columns: tabs can make a line wider than
     // its bytes, and the line list knows only bytes.
     std::size_t widestSeen_ = 0;
 
     bool syncPending_ = false;
     bool textReplaced_ = false;
+    // Set while the view handles the user's input: the text changes then are its own.
     bool editing_ = false;
+    // Counts the changes of the text, so that the PRIMARY selection offered
+    // can tell whether the bytes it stands for are still there.
+    std::uint64_t textVersion_ = 0;
 
     qreal charWidth_ = 1;
     int lineHeight_ = 1;

@@ -1,77 +1,88 @@
 #include "platform/memo_columns.h"
 
 #include <cstring>
+#include <optional>
 
 namespace memo {
 
 namespace {
 
-/// The next tab at or after from, before to; to when there is none.
-std::size_t nextTab(std::string_view row, std::size_t from, std::size_t to)
+/// A stretch of a line: a run of characters of one byte and one cell each,
+/// or one other character.
+struct Segment {
+    Cell start;
+    std::size_t bytes;
+    std::size_t cells;
+    bool run;
+};
+
+/// The end of the run of one-byte, one-cell characters from at: up to the
+/// next tab, and in UTF-8 up to the next byte of a multi-byte sequence, less
+/// the ASCII character before it, which a combining mark may join.
+std::size_t runEnd(std::string_view line, std::size_t at, Encoding encoding)
 {
-    if (from >= to)
-        return to;
-    const void* tab = std::memchr(row.data() + from, '\t', to - from);
-    return tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - row.data()) : to;
+    if (encoding == Encoding::Latin1) {
+        const void* tab = std::memchr(line.data() + at, '\t', line.size() - at);
+        return tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : line.size();
+    }
+    std::size_t end = at;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) < 0x80 && line[end] != '\t')
+        ++end;
+    if (end < line.size() && end > at && line[end] != '\t')
+        --end;
+    return end;
+}
+
+/// Walks line from its start a segment at a time until find(segment) gives a
+/// cell; at the end, {line.size(), width}.
+template <typename Find> Cell walk(std::string_view line, Encoding encoding, Find find)
+{
+    Cell cell { 0, 0 };
+    while (cell.byte < line.size()) {
+        Segment segment { cell, 0, 0, true };
+        const std::size_t end = runEnd(line, cell.byte, encoding);
+        if (end > cell.byte) {
+            segment.bytes = segment.cells = end - cell.byte;
+        } else {
+            const Character character = characterAt(line, cell.byte, encoding);
+            segment = { cell, character.length, cellsOf(character, cell.column), false };
+        }
+        if (const std::optional<Cell> found = find(segment))
+            return *found;
+        cell = { cell.byte + segment.bytes, cell.column + segment.cells };
+    }
+    return cell;
 }
 
 } // namespace
 
-std::size_t columnOf(std::string_view row, std::size_t byte)
+std::size_t columnOf(std::string_view line, std::size_t byte, Encoding encoding)
 {
-    if (!expandsTabs(row))
-        return byte;
-    std::size_t column = 0;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t tab = nextTab(row, at, byte);
-        column += tab - at;
-        if (tab == byte)
-            return column;
-        column += kTabWidth - column % kTabWidth;
-        at = tab + 1;
-    }
+    return walk(line, encoding, [&](const Segment& segment) -> std::optional<Cell> {
+        if (segment.start.byte + segment.bytes <= byte)
+            return std::nullopt;
+        const std::size_t into = segment.run ? byte - segment.start.byte : 0;
+        return Cell { segment.start.byte + into, segment.start.column + into };
+    }).column;
 }
 
-Cell cellAt(std::string_view row, std::size_t column)
+Cell cellAt(std::string_view line, std::size_t column, Encoding encoding)
 {
-    if (!expandsTabs(row))
-        return column < row.size() ? Cell { column, column } : Cell { row.size(), row.size() };
-    std::size_t at = 0;
-    std::size_t atColumn = 0;
-    for (;;) {
-        // Between tabs every byte is one column, so the run is skipped whole.
-        const std::size_t tab = nextTab(row, at, row.size());
-        const std::size_t runEnd = atColumn + (tab - at);
-        if (column < runEnd)
-            return { at + (column - atColumn), column };
-        if (tab == row.size())
-            return { row.size(), runEnd };
-        const std::size_t tabEnd = runEnd + kTabWidth - runEnd % kTabWidth;
-        if (column < tabEnd)
-            return { tab, runEnd };
-        at = tab + 1;
-        atColumn = tabEnd;
-    }
+    return walk(line, encoding, [&](const Segment& segment) -> std::optional<Cell> {
+        if (segment.start.column + segment.cells <= column)
+            return std::nullopt;
+        const std::size_t into = segment.run ? column - segment.start.column : 0;
+        return Cell { segment.start.byte + into, segment.start.column + into };
+    });
 }
 
-std::size_t boundaryAt(std::string_view row, std::size_t column)
+std::size_t boundaryAt(std::string_view line, std::size_t column, Encoding encoding)
 {
-    const Cell cell = cellAt(row, column);
-    if (cell.byte == row.size() || cell.column == column)
+    const Cell cell = cellAt(line, column, encoding);
+    if (cell.byte == line.size() || cell.column == column)
         return cell.byte;
-    // Only a tab spans columns: pick the side nearer to the column.
-    const std::size_t width = cellWidth(static_cast<unsigned char>(row[cell.byte]), cell.column, true);
-    return (column - cell.column) * 2 < width ? cell.byte : cell.byte + 1;
-}
-
-bool isWordByte(unsigned char b)
-{
-    if (b < 0x80)
-        return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
-    // Latin-1 letters: the accented block without the two signs, and the
-    // feminine and masculine ordinals and the micro sign.
-    return (b >= 0xc0 && b != 0xd7 && b != 0xf7) || b == 0xaa || b == 0xb5 || b == 0xba;
+    const Character character = characterAt(line, cell.byte, encoding);
+    return (column - cell.column) * 2 < cellsOf(character, cell.column) ? cell.byte : cell.byte + character.length;
 }
 
 } // namespace memo

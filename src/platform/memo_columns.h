@@ -3,74 +3,59 @@
 #include <cstddef>
 #include <string_view>
 
-// How the bytes of one row of a view map to the columns of a fixed-width font.
-// Every byte takes one column, except a tab, which reaches the next multiple of
-// kTabWidth. Expanding tabs needs a walk from the start of the row, so it is
-// done only for rows of up to kTabExpandLimit bytes; in a longer row a tab is
-// one column, drawn as a visible symbol like any control byte. That keeps the
-// column of any byte of a gigabyte row computable at once (column = byte),
-// while every row of ordinary length shows its tabs at their stops.
+#include "platform/memo_characters.h"
+
+// How the characters of one line of a view map to the cells of a fixed-width
+// font. A character takes one cell, a wide one two, and a tab reaches the next
+// multiple of kTabWidth. That needs a walk from the start of the line, so it
+// is done only for lines of up to kLongLine bytes; a longer line is laid out a
+// byte to a column (a character takes as many columns as it has bytes, a tab
+// one), which keeps the column of any byte of a gigabyte line computable at
+// once, while every line of ordinary length is laid out as it reads.
 
 namespace memo {
 
 /// Columns from one tab stop to the next.
 inline constexpr std::size_t kTabWidth = 8;
-/// Longest row whose tabs are expanded to tab stops.
-inline constexpr std::size_t kTabExpandLimit = 64 * 1024;
+/// Longest line laid out character by character.
+inline constexpr std::size_t kLongLine = 64 * 1024;
 
-/// Whether the tabs of this row are expanded to their stops.
-inline bool expandsTabs(std::string_view row)
+/// Whether a line of length bytes is laid out a byte to a column.
+inline bool isLong(std::size_t length)
 {
-    return row.size() <= kTabExpandLimit;
+    return length > kLongLine;
 }
 
-/// Columns the byte b takes when it starts at column.
-inline std::size_t cellWidth(unsigned char b, std::size_t column, bool tabsExpand)
+/// Cells the character takes when it starts at column of a line laid out character by character.
+inline std::size_t cellsOf(const Character& character, std::size_t column)
 {
-    return b == '\t' && tabsExpand ? kTabWidth - column % kTabWidth : 1;
+    if (character.code == '\t')
+        return kTabWidth - column % kTabWidth;
+    return character.wide ? 2 : 1;
 }
 
-/// The column at which byte index byte (at most row.size()) starts.
-std::size_t columnOf(std::string_view row, std::size_t byte);
-
-/// The width of the whole row in columns.
-inline std::size_t widthOf(std::string_view row)
-{
-    return columnOf(row, row.size());
-}
-
-/// A byte of a row and the column its cell starts at.
+/// A character of a line and the column its cells start at.
 struct Cell {
     std::size_t byte;
     std::size_t column;
 };
 
-/// The cell that covers column; past the row's end, {row.size(), width}.
-Cell cellAt(std::string_view row, std::size_t column);
+// The functions below walk a line of at most kLongLine bytes from its start.
 
-/// The byte boundary nearest to the boundary before column (a caret place):
-/// inside a tab, the nearer of its two sides.
-std::size_t boundaryAt(std::string_view row, std::size_t column);
+/// The column at which the character holding byte (at most line.size()) starts.
+std::size_t columnOf(std::string_view line, std::size_t byte, Encoding encoding);
 
-/// Whether b is drawn as a symbol rather than as its Latin-1 character:
-/// control bytes (C0, DEL, C1), and a tab that is not expanded.
-inline bool isControl(unsigned char b)
+/// The width of the whole line in columns.
+inline std::size_t widthOf(std::string_view line, Encoding encoding)
 {
-    return b < 0x20 || (b >= 0x7f && b < 0xa0);
+    return columnOf(line, line.size(), encoding);
 }
 
-/// The letter shown inside a control byte's symbol: caret notation, so that
-/// zero is "@", tab "I", CR "M", LF "J", DEL "?"; C1 bytes use the letters of
-/// the C0 byte 0x80 below them.
-inline char controlLetter(unsigned char b)
-{
-    if (b == 0x7f)
-        return '?';
-    return static_cast<char>((b & 0x1f) + 0x40);
-}
+/// The character whose cells cover column; past the line's end, {line.size(), width}.
+Cell cellAt(std::string_view line, std::size_t column, Encoding encoding);
 
-/// Whether b belongs to a word for double-click selection: Latin-1 letters
-/// and digits, and the underscore.
-bool isWordByte(unsigned char b);
+/// The character boundary nearest to the left edge of column (a caret
+/// place): inside a character of several cells, the nearer of its two sides.
+std::size_t boundaryAt(std::string_view line, std::size_t column, Encoding encoding);
 
 } // namespace memo

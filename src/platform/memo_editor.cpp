@@ -4,7 +4,7 @@
 #include <new>
 
 #include "massage/errors.h"
-#include "platform/memo_columns.h"
+#include "platform/memo_line_layout.h"
 
 namespace memo {
 
@@ -12,6 +12,9 @@ namespace {
 
 // Enough to take back a long session of edits; the oldest are let go first.
 constexpr std::size_t kUndoLimit = 1000;
+// How far a word step or a double-click looks along a line: a longer word is
+// crossed in steps of this many bytes, so no key scans a gigabyte line.
+constexpr std::size_t kWordLimit = kLongLine;
 
 /// The CR LF pairs that end before `to` and start at or after from.
 std::size_t breaksIn(std::string_view text, std::size_t from, std::size_t to)
@@ -23,9 +26,36 @@ std::size_t breaksIn(std::string_view text, std::size_t from, std::size_t to)
     return breaks;
 }
 
-bool isBlank(unsigned char b)
+enum class Kind { Other, Word, Blank };
+
+Kind kindOf(std::string_view bytes, std::size_t at, Encoding encoding)
 {
-    return b == ' ' || b == '\t';
+    const char32_t code = characterAt(bytes, at, encoding).code;
+    if (code == ' ' || code == '\t')
+        return Kind::Blank;
+    return isWordCharacter(code) ? Kind::Word : Kind::Other;
+}
+
+/// A stretch of a line read for a word: from `from`, at most kWordLimit
+/// bytes either side of a place.
+struct Stretch {
+    std::size_t from;
+    std::string_view bytes;
+};
+
+Stretch stretchAround(const LineLayout& layout, std::size_t before, std::size_t after, std::size_t at)
+{
+    const std::size_t from = at > before ? at - before : 0;
+    return { from, layout.bytes(from, std::min(layout.length(), at + after)) };
+}
+
+/// The first character boundary at or after byte, for a stretch that may have been cut inside a character.
+std::size_t boundaryFrom(const LineLayout& layout, std::size_t byte)
+{
+    if (byte == layout.length())
+        return byte;
+    const std::size_t start = layout.characterStart(byte);
+    return start == byte ? byte : layout.nextBoundary(start);
 }
 
 } // namespace
@@ -39,8 +69,8 @@ std::string MemoEditor::selectedBytes() const
 
 std::size_t MemoEditor::caretColumn() const
 {
-    std::string buffer;
-    return columnOf(rowBytes(lines_, caret_.row, buffer), caret_.offset - rowStart(lines_, caret_.row));
+    const LineLayout layout(lines_, caret_.line);
+    return layout.columnOf(caret_.offset - layout.start());
 }
 
 void MemoEditor::reset()
@@ -48,6 +78,7 @@ void MemoEditor::reset()
     caret_ = anchor_ = TextPos {};
     wantedColumn_.reset();
     undo_.clear();
+    redo_.clear();
 }
 
 void MemoEditor::moveTo(TextPos pos, bool extend)
@@ -62,18 +93,62 @@ TextPos MemoEditor::stepLeft(TextPos pos) const
 {
     if (pos.offset == 0)
         return pos;
-    if (pos.offset == rowStart(lines_, pos.row))
-        return { pos.row - 1, pos.offset - 2 };
-    return { pos.row, pos.offset - 1 };
+    const LineLayout layout(lines_, pos.line);
+    if (pos.offset == layout.start())
+        return { pos.line - 1, pos.offset - 2 };
+    return { pos.line, layout.start() + layout.previousBoundary(pos.offset - layout.start()) };
 }
 
 TextPos MemoEditor::stepRight(TextPos pos) const
 {
-    if (pos.offset != rowEnd(lines_, pos.row))
-        return { pos.row, pos.offset + 1 };
-    if (pos.row == lastRow(lines_))
+    const LineLayout layout(lines_, pos.line);
+    const std::size_t at = pos.offset - layout.start();
+    if (at != layout.length())
+        return { pos.line, layout.start() + layout.nextBoundary(at) };
+    if (pos.line == lastLine(lines_))
         return pos;
-    return { pos.row + 1, pos.offset + 2 };
+    return { pos.line + 1, pos.offset + 2 };
+}
+
+TextPos MemoEditor::wordLeft(TextPos pos) const
+{
+    const LineLayout layout(lines_, pos.line);
+    const std::size_t at = pos.offset - layout.start();
+    if (at == 0)
+        return stepLeft(pos);
+    const Encoding encoding = layout.encoding();
+    const Stretch stretch = stretchAround(layout, kWordLimit, 0, at);
+    std::size_t i = at - stretch.from;
+    const auto before = [&] { return characterStartBefore(stretch.bytes, i, encoding); };
+    while (i > 0 && kindOf(stretch.bytes, before(), encoding) == Kind::Blank)
+        i = before();
+    if (i > 0) {
+        const Kind kind = kindOf(stretch.bytes, before(), encoding);
+        while (i > 0 && kindOf(stretch.bytes, before(), encoding) == kind)
+            i = before();
+    }
+    return { pos.line, layout.start() + boundaryFrom(layout, stretch.from + i) };
+}
+
+TextPos MemoEditor::wordRight(TextPos pos) const
+{
+    const LineLayout layout(lines_, pos.line);
+    const std::size_t at = pos.offset - layout.start();
+    if (at == layout.length())
+        return stepRight(pos);
+    const Encoding encoding = layout.encoding();
+    const Stretch stretch = stretchAround(layout, 0, kWordLimit, at);
+    std::size_t i = 0;
+    const Kind kind = kindOf(stretch.bytes, 0, encoding);
+    if (kind != Kind::Blank)
+        while (i < stretch.bytes.size() && kindOf(stretch.bytes, i, encoding) == kind)
+            i += characterAt(stretch.bytes, i, encoding).length;
+    while (i < stretch.bytes.size() && kindOf(stretch.bytes, i, encoding) == Kind::Blank)
+        i += characterAt(stretch.bytes, i, encoding).length;
+    std::size_t end = at + i;
+    if (end < layout.length())
+        end = layout.characterStart(end); // a stretch cut inside a character
+    return { pos.line, layout.start() + std::max(end, layout.nextBoundary(at)) };
 }
 
 void MemoEditor::moveLeft(bool extend)
@@ -86,26 +161,36 @@ void MemoEditor::moveRight(bool extend)
     moveTo(hasSelection() && !extend ? selectionLast() : stepRight(caret_), extend);
 }
 
-void MemoEditor::moveRows(std::ptrdiff_t rows, bool extend)
+void MemoEditor::moveWordLeft(bool extend)
+{
+    moveTo(wordLeft(caret_), extend);
+}
+
+void MemoEditor::moveWordRight(bool extend)
+{
+    moveTo(wordRight(caret_), extend);
+}
+
+void MemoEditor::moveLines(std::ptrdiff_t lines, bool extend)
 {
     const std::size_t column = wantedColumn_ ? *wantedColumn_ : caretColumn();
-    std::size_t row = caret_.row;
-    if (rows < 0)
-        row -= std::min(row, static_cast<std::size_t>(-rows));
+    std::size_t line = caret_.line;
+    if (lines < 0)
+        line -= std::min(line, static_cast<std::size_t>(-lines));
     else
-        row = std::min(lastRow(lines_), row + static_cast<std::size_t>(rows));
-    moveTo(positionAt(row, column), extend);
+        line = std::min(lastLine(lines_), line + static_cast<std::size_t>(lines));
+    moveTo(positionAt(line, column), extend);
     wantedColumn_ = column;
 }
 
-void MemoEditor::moveToRowStart(bool extend)
+void MemoEditor::moveToLineStart(bool extend)
 {
-    moveTo({ caret_.row, rowStart(lines_, caret_.row) }, extend);
+    moveTo({ caret_.line, lines_.lineStart(caret_.line) }, extend);
 }
 
-void MemoEditor::moveToRowEnd(bool extend)
+void MemoEditor::moveToLineEnd(bool extend)
 {
-    moveTo({ caret_.row, rowEnd(lines_, caret_.row) }, extend);
+    moveTo({ caret_.line, lines_.lineEnd(caret_.line) }, extend);
 }
 
 void MemoEditor::moveToTextStart(bool extend)
@@ -115,7 +200,7 @@ void MemoEditor::moveToTextStart(bool extend)
 
 void MemoEditor::moveToTextEnd(bool extend)
 {
-    moveTo({ lastRow(lines_), lines_.size() }, extend);
+    moveTo({ lastLine(lines_), lines_.size() }, extend);
 }
 
 void MemoEditor::selectAll()
@@ -124,40 +209,43 @@ void MemoEditor::selectAll()
     moveToTextEnd(true);
 }
 
-void MemoEditor::selectWordAt(std::size_t row, std::size_t column)
+void MemoEditor::selectWordAt(std::size_t line, std::size_t column)
 {
-    row = std::min(row, lastRow(lines_));
-    std::string buffer;
-    const std::string_view bytes = rowBytes(lines_, row, buffer);
-    const std::size_t start = rowStart(lines_, row);
-    std::size_t at = cellAt(bytes, column).byte;
-    if (at == bytes.size()) {
-        // Past the end of the row: the word the row ends with, if any.
+    line = std::min(line, lastLine(lines_));
+    const LineLayout layout(lines_, line);
+    std::size_t at = layout.cellAt(column).byte;
+    if (at == layout.length()) {
+        // Past the end of the line: the word the line ends with, if any.
         if (at == 0) {
-            moveTo({ row, start }, false);
+            moveTo({ line, layout.start() }, false);
             return;
         }
-        --at;
+        at = layout.previousBoundary(at);
     }
-    const auto kindOf = [](unsigned char b) { return isWordByte(b) ? 1 : isBlank(b) ? 2 : 0; };
-    const int kind = kindOf(static_cast<unsigned char>(bytes[at]));
-    std::size_t from = at;
-    std::size_t to = at + 1;
-    if (kind != 0) {
-        while (from > 0 && kindOf(static_cast<unsigned char>(bytes[from - 1])) == kind)
-            --from;
-        while (to < bytes.size() && kindOf(static_cast<unsigned char>(bytes[to])) == kind)
-            ++to;
+    const Encoding encoding = layout.encoding();
+    const Stretch stretch = stretchAround(layout, kWordLimit, kWordLimit, at);
+    const std::size_t here = at - stretch.from;
+    const Kind kind = kindOf(stretch.bytes, here, encoding);
+    std::size_t from = here;
+    std::size_t to = here + characterAt(stretch.bytes, here, encoding).length;
+    if (kind != Kind::Other) {
+        while (from > 0 && kindOf(stretch.bytes, characterStartBefore(stretch.bytes, from, encoding), encoding) == kind)
+            from = characterStartBefore(stretch.bytes, from, encoding);
+        while (to < stretch.bytes.size() && kindOf(stretch.bytes, to, encoding) == kind)
+            to += characterAt(stretch.bytes, to, encoding).length;
     }
-    moveTo({ row, start + from }, false);
-    moveTo({ row, start + to }, true);
+    std::size_t last = stretch.from + to;
+    if (last < layout.length())
+        last = std::max(layout.characterStart(last), at + 1); // a stretch cut inside a character
+    moveTo({ line, layout.start() + boundaryFrom(layout, stretch.from + from) }, false);
+    moveTo({ line, layout.start() + last }, true);
 }
 
-TextPos MemoEditor::positionAt(std::size_t row, std::size_t column) const
+TextPos MemoEditor::positionAt(std::size_t line, std::size_t column) const
 {
-    row = std::min(row, lastRow(lines_));
-    std::string buffer;
-    return { row, rowStart(lines_, row) + boundaryAt(rowBytes(lines_, row, buffer), column) };
+    line = std::min(line, lastLine(lines_));
+    const LineLayout layout(lines_, line);
+    return { line, layout.start() + layout.boundaryAt(column) };
 }
 
 TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes)
@@ -166,25 +254,34 @@ TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes
     lines_.insert(to, bytes);
     lines_.erase(from.offset, to - from.offset);
     std::size_t end = from.offset + bytes.size();
-    // Rows before the byte ahead of `from` are as they were; count the breaks
+    // Lines before the byte ahead of `from` are as they were; count the breaks
     // from there (and one byte past the end, to see a CR LF the edit joined
     // together).
     const std::size_t first = from.offset == 0 ? 0 : from.offset - 1;
     std::string buffer;
     const std::string_view around = lines_.bytes(first, std::min(end + 1, lines_.size()) - first, buffer);
-    const std::size_t row = from.row + breaksIn(around, 0, end - first);
+    const std::size_t line = from.line + breaksIn(around, 0, end - first);
     if (end > first && end - first < around.size() && around[end - first - 1] == '\r' && around[end - first] == '\n')
-        --end; // never inside a break: before it, in the same row
-    return { row, end };
+        --end; // never inside a break: before it, in the same line
+    return { line, end };
 }
 
-void MemoEditor::record(UndoStep step)
+std::string MemoEditor::copyOf(std::size_t offset, std::size_t length) const
+{
+    try {
+        std::string buffer;
+        return std::string(lines_.bytes(offset, length, buffer));
+    } catch (const std::bad_alloc&) {
+        throw massage::EInvalidOperation(massage::kTextExceedsMemoCapacity);
+    }
+}
+
+void MemoEditor::record(Step step)
 {
     if (step.typing && !undo_.empty()) {
-        UndoStep& last = undo_.back();
-        if (last.typing && step.removed.empty() && last.removed.empty()
-            && last.at.offset + last.insertedLength == step.at.offset) {
-            last.insertedLength += step.insertedLength;
+        Step& last = undo_.back();
+        if (last.typing && step.put.empty() && last.put.empty() && last.at.offset + last.takeLength == step.at.offset) {
+            last.takeLength += step.takeLength;
             return;
         }
     }
@@ -202,44 +299,77 @@ void MemoEditor::edit(TextPos first, std::size_t last, std::string_view bytes, b
 {
     if (bytes.empty() && first.offset == last)
         return;
-    std::string removed;
-    try {
-        std::string buffer;
-        removed.assign(lines_.bytes(first.offset, last - first.offset, buffer));
-    } catch (const std::bad_alloc&) {
-        throw massage::EInvalidOperation(massage::kTextExceedsMemoCapacity);
-    }
-    UndoStep step { first, std::move(removed), bytes.size(), caret_, anchor_, typing };
+    Step step { first, copyOf(first.offset, last - first.offset), bytes.size(), std::pair { caret_, anchor_ }, typing };
     moveTo(replace(first, last, bytes), false);
+    redo_.clear();
     record(std::move(step));
 }
 
-void MemoEditor::deleteBackward()
+void MemoEditor::apply(const Step& step, std::deque<Step>& reverse, bool restoreSelection)
 {
-    if (hasSelection())
-        replaceSelection({});
-    else
-        edit(stepLeft(caret_), caret_.offset, {}, false);
-}
-
-void MemoEditor::deleteForward()
-{
-    if (hasSelection())
-        replaceSelection({});
-    else
-        edit(caret_, stepRight(caret_).offset, {}, false);
+    Step back { step.at, copyOf(step.at.offset, step.takeLength), step.put.size(), std::nullopt, false };
+    if (!restoreSelection)
+        back.selection = std::pair { caret_, anchor_ };
+    // Remembered first: were there no room left to remember it, the text must not have changed.
+    reverse.push_back(std::move(back));
+    TextPos end;
+    try {
+        end = replace(step.at, step.at.offset + step.takeLength, step.put);
+    } catch (...) {
+        reverse.pop_back();
+        throw;
+    }
+    if (restoreSelection && step.selection) {
+        caret_ = step.selection->first;
+        anchor_ = step.selection->second;
+        wantedColumn_.reset();
+    } else {
+        moveTo(end, false);
+    }
 }
 
 void MemoEditor::undo()
 {
     if (undo_.empty())
         return;
-    const UndoStep& step = undo_.back();
-    replace(step.at, step.at.offset + step.insertedLength, step.removed);
-    caret_ = step.caretBefore;
-    anchor_ = step.anchorBefore;
-    wantedColumn_.reset();
+    apply(undo_.back(), redo_, true);
     undo_.pop_back();
+}
+
+void MemoEditor::redo()
+{
+    if (redo_.empty())
+        return;
+    apply(redo_.back(), undo_, false);
+    redo_.pop_back();
+}
+
+void MemoEditor::deleteSelectionOr(TextPos first, TextPos last)
+{
+    if (hasSelection())
+        replaceSelection({});
+    else
+        edit(first, last.offset, {}, false);
+}
+
+void MemoEditor::deleteBackward()
+{
+    deleteSelectionOr(stepLeft(caret_), caret_);
+}
+
+void MemoEditor::deleteForward()
+{
+    deleteSelectionOr(caret_, stepRight(caret_));
+}
+
+void MemoEditor::deleteWordBackward()
+{
+    deleteSelectionOr(wordLeft(caret_), caret_);
+}
+
+void MemoEditor::deleteWordForward()
+{
+    deleteSelectionOr(caret_, wordRight(caret_));
 }
 
 } // namespace memo

@@ -1,21 +1,19 @@
 // The view's keyboard and clipboard: what the keys of a plain multi-line edit
-// box do, and the edits they make.
+// box on a Linux desktop do, and the edits they make.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include <new>
+
 #include "massage/errors.h"
 #include "massage/line_breaks.h"
 #include "platform/TMemo.h"
+#include "platform/memo_characters.h"
+#include "platform/memo_selection_data.h"
+#include "platform/scoped_flag.h"
 
 namespace {
-
-/// Latin-1 bytes for text typed or pasted; what Latin-1 lacks becomes "?".
-std::string latin1Bytes(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 /// Whether text is something to type: no control characters.
 bool isTypable(const QString& text)
@@ -28,11 +26,19 @@ bool isTypable(const QString& text)
     return true;
 }
 
+bool isRedo(QKeyEvent* event)
+{
+    // Both of the desktop's ways, whichever the platform's theme names.
+    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return event->matches(QKeySequence::Redo) || (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+        || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 bool isCommand(QKeyEvent* event)
 {
     return event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)
         || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste)
-        || event->matches(QKeySequence::Undo);
+        || event->matches(QKeySequence::Undo) || isRedo(event);
 }
 
 } // namespace
@@ -74,30 +80,31 @@ bool TMemo::event(QEvent* event)
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     syncWithLines();
+    const ScopedFlag editing(editing_);
     if (!handleKey(event)) {
         event->ignore(); // for the window: Enter for a default button, say
         return;
     }
     event->accept();
-    restartCaretBlink();
-    ensureCaretVisible();
+    caretMoved();
+    offerSelection();
 }
 
-template <typename Change> void TMemo::edit(Change change)
+void TMemo::edit(const std::function<void()>& change)
 {
     if (readOnly_) {
         QApplication::beep();
         return;
     }
-    editing_ = true;
     try {
         change();
     } catch (const massage::Exception&) {
         // The user's key, not a failure to report: the text cannot take the
         // edit, so it is refused, and the text is as it was.
         QApplication::beep();
+    } catch (const std::bad_alloc&) {
+        QApplication::beep(); // the same, found by the memory the edit needed
     }
-    editing_ = false;
 }
 
 bool TMemo::handleKey(QKeyEvent* event)
@@ -109,45 +116,45 @@ bool TMemo::handleKey(QKeyEvent* event)
         editor_.selectAll();
     else if (event->matches(QKeySequence::Copy))
         copySelection();
-    else if (event->matches(QKeySequence::Cut)) {
-        if (!readOnly_)
-            copySelection();
-        edit([this] { editor_.replaceSelection({}); });
-    } else if (event->matches(QKeySequence::Paste))
-        paste();
+    else if (event->matches(QKeySequence::Cut))
+        cutSelection();
+    else if (event->matches(QKeySequence::Paste))
+        paste(QClipboard::Clipboard);
+    else if (isRedo(event))
+        edit([this] { editor_.redo(); });
     else if (event->matches(QKeySequence::Undo))
         edit([this] { editor_.undo(); });
     else {
         switch (event->key()) {
         case Qt::Key_Left:
-            editor_.moveLeft(shift);
+            control ? editor_.moveWordLeft(shift) : editor_.moveLeft(shift);
             break;
         case Qt::Key_Right:
-            editor_.moveRight(shift);
+            control ? editor_.moveWordRight(shift) : editor_.moveRight(shift);
             break;
         case Qt::Key_Up:
-            editor_.moveRows(-1, shift);
+            editor_.moveLines(-1, shift);
             break;
         case Qt::Key_Down:
-            editor_.moveRows(1, shift);
+            editor_.moveLines(1, shift);
             break;
         case Qt::Key_PageUp:
-            editor_.moveRows(-page, shift);
+            editor_.moveLines(-page, shift);
             break;
         case Qt::Key_PageDown:
-            editor_.moveRows(page, shift);
+            editor_.moveLines(page, shift);
             break;
         case Qt::Key_Home:
-            control ? editor_.moveToTextStart(shift) : editor_.moveToRowStart(shift);
+            control ? editor_.moveToTextStart(shift) : editor_.moveToLineStart(shift);
             break;
         case Qt::Key_End:
-            control ? editor_.moveToTextEnd(shift) : editor_.moveToRowEnd(shift);
+            control ? editor_.moveToTextEnd(shift) : editor_.moveToLineEnd(shift);
             break;
         case Qt::Key_Backspace:
-            edit([this] { editor_.deleteBackward(); });
+            edit([&] { control ? editor_.deleteWordBackward() : editor_.deleteBackward(); });
             break;
         case Qt::Key_Delete:
-            edit([this] { editor_.deleteForward(); });
+            edit([&] { control ? editor_.deleteWordForward() : editor_.deleteForward(); });
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -160,11 +167,20 @@ bool TMemo::handleKey(QKeyEvent* event)
         default:
             if (!isEditingKey(event))
                 return false;
-            insertBytes(latin1Bytes(event->text()), true);
+            insertText(event->text(), true);
             break;
         }
     }
     return true;
+}
+
+void TMemo::insertText(const QString& text, bool typing)
+{
+    // What the text's encoding cannot hold becomes "?"; breaks become CR LF.
+    const memo::Encoding encoding = lines_.isUtf8() ? memo::Encoding::Utf8 : memo::Encoding::Latin1;
+    const std::string bytes = memo::fromQtText(text, encoding);
+    if (!bytes.empty())
+        insertBytes(massage::normaliseLineBreaks(bytes), typing);
 }
 
 void TMemo::insertBytes(std::string bytes, bool typing)
@@ -174,9 +190,18 @@ void TMemo::insertBytes(std::string bytes, bool typing)
         const auto limit = static_cast<std::size_t>(maxLength_);
         const std::size_t room = kept < limit ? limit - kept : 0;
         if (bytes.size() > room) {
-            bytes.resize(room);
+            // Whole characters only, and a break goes in whole or not at all.
+            const memo::Encoding encoding = lines_.isUtf8() ? memo::Encoding::Utf8 : memo::Encoding::Latin1;
+            std::size_t fits = 0;
+            while (fits < bytes.size()) {
+                const std::size_t next = fits + memo::characterAt(bytes, fits, encoding).length;
+                if (next > room)
+                    break;
+                fits = next;
+            }
+            bytes.resize(fits);
             if (!bytes.empty() && bytes.back() == '\r')
-                bytes.pop_back(); // a break goes in whole or not at all
+                bytes.pop_back();
             if (bytes.empty()) {
                 QApplication::beep();
                 return;
@@ -190,14 +215,34 @@ void TMemo::copySelection() const
 {
     if (!editor_.hasSelection())
         return;
-    const std::string bytes = editor_.selectedBytes();
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setText(memo::selectionText(lines_, SelStart(), SelStart() + SelLength()));
 }
 
-void TMemo::paste()
+void TMemo::cutSelection()
 {
-    // Pasted text keeps the text's rule: every line break CR LF.
-    const std::string bytes = latin1Bytes(QGuiApplication::clipboard()->text());
-    if (!bytes.empty())
-        insertBytes(massage::normaliseLineBreaks(bytes), false);
+    if (!readOnly_)
+        copySelection();
+    edit([this] { editor_.replaceSelection({}); });
+}
+
+void TMemo::paste(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!text.isEmpty())
+        insertText(text, false);
+}
+
+void TMemo::offerSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!editor_.hasSelection() || !clipboard->supportsSelection())
+        return;
+    // The bytes it stands for are read when a program asks for them, as long
+    // as the text has not changed since; after that it offers nothing.
+    const std::size_t first = SelStart();
+    const std::size_t last = first + SelLength();
+    const auto text = [this, first, last, version = textVersion_] {
+        return textVersion_ == version ? memo::selectionText(lines_, first, last) : QString();
+    };
+    clipboard->setMimeData(new memo::LazyTextData(this, text), QClipboard::Selection);
 }

@@ -14,9 +14,9 @@ namespace memo {
 /// What one paint of a view needs to know: which part of the text is on
 /// screen, the cell size, the selection and caret, the colours.
 struct PaintFrame {
-    std::size_t topRow;
+    std::size_t topLine;
     std::size_t leftColumn;
-    std::size_t rows; // rows to draw, the partly visible last one included
+    std::size_t lines; // lines to draw, the partly visible last one included
     std::size_t columns; // columns to draw, the partly visible last one included
     qreal charWidth;
     int lineHeight;
@@ -30,8 +30,8 @@ struct PaintFrame {
     QColor highlightedText;
 };
 
-/// Draws the rows of lines on screen; returns the widest of them in columns
-/// among those whose tabs made them wider than their bytes (0 if none).
-std::size_t paintRows(QPainter& painter, const massage::LineList& lines, const PaintFrame& frame);
+/// Draws the lines of the text on screen; returns the widest of them in
+/// columns among those whose tabs made them wider than their bytes (0 if none).
+std::size_t paintLines(QPainter& painter, const massage::LineList& lines, const PaintFrame& frame);
 
 } // namespace memo

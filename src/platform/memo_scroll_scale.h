@@ -5,7 +5,7 @@
 
 namespace memo {
 
-/// Maps a scroll position (a row or a column, which may go beyond what an int
+/// Maps a scroll position (a line or a column, which may go beyond what an int
 /// holds) to a scroll bar's int value. Up to kLargestValue positions a value is
 /// a position; beyond, a value stands for `unit` positions, so a bar still
 /// covers the whole range and the view keeps the exact position itself.

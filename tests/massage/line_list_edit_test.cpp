@@ -7,43 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "text_reference.h"
+
 namespace {
 
-/// The pieces of a text, split at its CR LF pairs the obvious way.
-std::vector<std::string> piecesOf(const std::string& text)
-{
-    std::vector<std::string> pieces(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            pieces.emplace_back();
-            ++i;
-        } else {
-            pieces.back() += text[i];
-        }
-    }
-    return pieces;
-}
-
-void expectMatches(const massage::LineList& list, const std::string& text)
-{
-    ASSERT_EQ(list.text(), text);
-    const auto pieces = piecesOf(text);
-    ASSERT_EQ(list.lineCount(), pieces.size());
-    ASSERT_EQ(list.count(), pieces.back().empty() ? pieces.size() - 1 : pieces.size());
-    std::size_t longest = 0;
-    std::size_t start = 0;
-    // Out of order first, then in order: both ways of reaching a piece must agree.
-    for (std::size_t i = pieces.size(); i-- > 0;)
-        ASSERT_EQ(list.line(i), pieces[i]) << "piece " << i;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        ASSERT_EQ(list.lineStart(i), start) << "piece " << i;
-        ASSERT_EQ(list.lineAt(start), i);
-        ASSERT_EQ(list.lineAt(start + pieces[i].size()), i);
-        longest = std::max(longest, pieces[i].size());
-        start += pieces[i].size() + 2;
-    }
-    ASSERT_EQ(list.longestLineLength(), longest);
-}
+using reference::expectMatches;
 
 struct EditCase {
     const char* name;
@@ -83,8 +51,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineListEdit,
         EditCase { "EraseBetweenCrAndLfMakesABreak", "ab\rx\ncd", 3, 1, "", "ab\r\ncd" },
         EditCase { "EraseAcrossSeveralLines", "a\r\nb\r\nc\r\nd", 1, 6, "", "a\r\nd" },
         EditCase { "EraseEverything", "a\r\nb\r\n", 0, 6, "", "" },
-        EditCase { "EraseFinalBreakCountsLastLine", "a\r\nb\r\n", 4, 2, "", "a\r\nb" }),
+        EditCase { "EraseFinalBreakCountsLastLine", "a\r\nb\r\n", 4, 2, "", "a\r\nb" },
+        EditCase { "InsertIntoEmpty", "", 0, 0, "x\r\ny", "x\r\ny" },
+        EditCase { "LfAfterAFinalCrMakesABreak", "ab\r", 3, 0, "\nx", "ab\r\nx" },
+        EditCase { "CrBeforeAFirstLfMakesABreak", "\nab", 0, 0, "x\r", "x\r\nab" },
+        EditCase { "ReplaceInsideABreak", "ab\r\ncd", 3, 1, "\n\r", "ab\r\n\rcd" },
+        EditCase { "InsertIntoALongLine", std::string(40000, 'q'), 20000, 0, "\r\n",
+            std::string(20000, 'q') + "\r\n" + std::string(20000, 'q') },
+        EditCase { "EraseAcrossBlocksAndABreak", std::string(30000, 'q') + "\r\n" + std::string(30000, 'w'), 10000,
+            40000, "", std::string(10000, 'q') + std::string(10002, 'w') }),
     [](const testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
+
+TEST_P(LineListEdit, UndoneGivesBackTheTextAndItsIndex)
+{
+    // An undo is the edit's opposite: the inserted bytes erased, the erased put back.
+    const EditCase& c = GetParam();
+    massage::LineList list;
+    list.insert(0, c.before);
+    const std::string erased = c.before.substr(c.offset, c.erase);
+    list.erase(c.offset, c.erase);
+    list.insert(c.offset, c.insert);
+    list.erase(c.offset, c.insert.size());
+    list.insert(c.offset, erased);
+    expectMatches(list, c.before);
+}
+
+TEST(LineListEdits, AppendingAnLfAfterAFinalCrShortensTheLongestLine)
+{
+    massage::LineList list;
+    list.insert(0, "ab\r");
+    EXPECT_EQ(list.longestLineLength(), 3u);
+    list.append("\nx");
+    expectMatches(list, "ab\r\nx\r\n");
+}
 
 TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
 {

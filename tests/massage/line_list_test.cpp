@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,29 @@ TEST(LineList, TellsItsListenerOfEachChange)
 
 // Capacity: a list refuses a text longer than its largest size, keeping the
 // text it had, and says so with the message of a full view.
+
+/// MemAvailable of /proc/meminfo in bytes, read here apart from the core.
+std::size_t memAvailable()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::size_t kib = 0;
+    std::string unit;
+    while (meminfo >> name >> kib >> unit)
+        if (name == "MemAvailable:")
+            return kib * 1024;
+    return 0;
+}
+
+TEST(LineListCapacity, ByDefaultHalfOfTheMemoryAvailableNow)
+{
+    const LineList list;
+    EXPECT_TRUE(list.followsAvailableMemory());
+    const double ratio = static_cast<double>(list.maxTextSize()) / static_cast<double>(memAvailable());
+    // Other programs allocate and free between the two readings.
+    EXPECT_NEAR(ratio, 0.5, 0.05);
+    EXPECT_EQ(LineList(1234).maxTextSize(), 1234u);
+}
 
 TEST(LineListCapacity, LoadOfAFileTooLargeKeepsThePreviousText)
 {

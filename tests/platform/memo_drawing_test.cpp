@@ -1,6 +1,6 @@
 // What the view draws, read back from its own rendering: text where its cells
 // are, nothing elsewhere, control bytes as visible symbols, tabs at their
-// stops, and long rows drawn from the columns scrolled to.
+// stops, and long lines drawn from the columns scrolled to.
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -18,6 +18,8 @@ private slots:
     void controlBytesAreVisibleSymbols();
     void drawsLikeTheSameCellsAtTheStart_data();
     void drawsLikeTheSameCellsAtTheStart();
+    void wideCharactersTakeTwoCells();
+    void aByteOfNoSequenceInAUtf8TextShowsAsLatin1();
     void aChangedTextIsDrawnOnceEventsRun();
 };
 
@@ -39,10 +41,10 @@ QImage drawing(TMemo& memo)
     return memo.viewport()->grab().toImage();
 }
 
-/// The share of dark pixels in the cell at column, row.
-double inkIn(const QImage& image, const TMemo& memo, int column, int row)
+/// The share of dark pixels in the cell at column, line.
+double inkIn(const QImage& image, const TMemo& memo, int column, int line)
 {
-    const QRect cell = memo.cellRect(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    const QRect cell = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
     int dark = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -65,16 +67,16 @@ void MemoDrawingTest::textIsDrawnInItsCellsOnly()
     showView(memo);
     setRawText(memo, QByteArray(200, 'M') + "\r\nW");
     const QImage image = drawing(memo);
-    // The long first row runs on to the right edge rather than wrapping...
+    // The long first line runs on to the right edge rather than wrapping...
     for (int column = 0; column < 38; ++column)
         QVERIFY2(inkIn(image, memo, column, 0) > 0, qPrintable(QString("column %1").arg(column)));
-    // ...so the second row holds only its own letter.
+    // ...so the second line holds only its own letter.
     QVERIFY(inkIn(image, memo, 0, 1) > 0);
     for (int column = 1; column < 38; ++column)
         QVERIFY2(blank(inkIn(image, memo, column, 1)), qPrintable(QString("column %1").arg(column)));
-    for (int row = 2; row < 5; ++row)
+    for (int line = 2; line < 5; ++line)
         for (int column = 0; column < 38; ++column)
-            QVERIFY(blank(inkIn(image, memo, column, row)));
+            QVERIFY(blank(inkIn(image, memo, column, line)));
 }
 
 void MemoDrawingTest::controlBytesAreVisibleSymbols_data()
@@ -99,7 +101,7 @@ void MemoDrawingTest::controlBytesAreVisibleSymbols()
     setRawText(memo, "a" + byte + "b");
     const QImage image = drawing(memo);
     // A box of ink, far darker than the letters' thin strokes beside it, and
-    // the row goes on after it.
+    // the line goes on after it.
     const double box = inkIn(image, memo, 1, 0);
     const double letterBefore = inkIn(image, memo, 0, 0);
     const double letterAfter = inkIn(image, memo, 2, 0);
@@ -112,45 +114,100 @@ void MemoDrawingTest::controlBytesAreVisibleSymbols()
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QByteArray>("reference");
 
-    QByteArray longRow;
-    for (int i = 0; longRow.size() < 200000; ++i)
-        longRow += QByteArray::number(i) + ' ';
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 200000; ++i)
+        longLine += QByteArray::number(i) + ' ';
 
     QTest::newRow("a tab reaches the next stop") << QByteArray("a\tb") << 0 << 0 << QByteArray("a       b");
     QTest::newRow("a tab at a stop takes a full stop")
         << QByteArray("12345678\tb") << 0 << 0 << QByteArray("12345678        b");
     QTest::newRow("Latin-1 bytes are their letters")
         << QByteArray("\xe9\xfc\xdf") << 0 << 0 << QByteArray("\xe9\xfc\xdf");
-    QTest::newRow("rows further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
-                                       << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
-    QTest::newRow("a long row scrolled to its middle") << longRow << 0 << 100000 << longRow.mid(100000, 60);
-    QTest::newRow("a long row scrolled past a tab on a shorter row")
-        << QByteArray("a\tb\r\n") + longRow << 0 << 5 << QByteArray("   b\r\n") + longRow.mid(5, 60);
-    QTest::newRow("in a row too long to expand them, a tab is one column with a symbol")
+    QTest::newRow("lines further down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8") << 2 << 0
+                                        << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    QTest::newRow("a long line scrolled to its middle") << longLine << 0 << 100000 << longLine.mid(100000, 60);
+    QTest::newRow("a long line scrolled past a tab on a shorter line")
+        << QByteArray("a\tb\r\n") + longLine << 0 << 5 << QByteArray("   b\r\n") + longLine.mid(5, 60);
+    QTest::newRow("in a line too long to expand them, a tab is one column with a symbol")
         << QByteArray(70000, 'x') + "\t" + QByteArray(100, 'y') << 0 << 69998 << "xx\x89" + QByteArray(60, 'y');
+    // The references below are not valid UTF-8, and so are shown as Latin-1.
+    QTest::newRow("UTF-8 letters are the letters, a cell each") << QByteArray("Caf\xc3\xa9 \xc3\x91"
+                                                                              "and\xc3\xba")
+                                                                << 0 << 0
+                                                                << QByteArray("Caf\xe9 \xd1"
+                                                                              "and\xfa");
+    QTest::newRow("UTF-8 control characters are the same symbols") << QByteArray("a\x01\xc2\x85"
+                                                                                 "b")
+                                                                   << 0 << 0
+                                                                   << QByteArray("a\x01\x85"
+                                                                                 "b");
+    QByteArray longUtf8;
+    QByteArray longLatin1;
+    for (int i = 0; i < 40000; ++i) {
+        longUtf8 += "\xc3\xa9";
+        longLatin1 += "\xe9 ";
+    }
+    QTest::newRow("a long UTF-8 line takes a column a byte, drawn from the character under the left edge")
+        << longUtf8 << 0 << 30001 << " " + longLatin1.left(60);
 }
 
 void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
 {
     QFETCH(QByteArray, text);
-    QFETCH(int, row);
+    QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QByteArray, reference);
 
     TMemo memo;
     showView(memo);
     setRawText(memo, text);
-    memo.scrollTo(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
-    QCOMPARE(memo.topRow(), static_cast<std::size_t>(row));
+    memo.scrollTo(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
+    QCOMPARE(memo.topLine(), static_cast<std::size_t>(line));
     QCOMPARE(memo.leftColumn(), static_cast<std::size_t>(column));
 
     TMemo expected;
     showView(expected);
     setRawText(expected, reference);
+    QCOMPARE(drawing(memo), drawing(expected));
+}
+
+void MemoDrawingTest::wideCharactersTakeTwoCells()
+{
+    // "日x", an emoji and "x", a letter with a combining mark and "x".
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, "\xe6\x97\xa5x\r\n\xf0\x9f\x98\x80x\r\ne\xcc\x81x");
+    TMemo expected;
+    showView(expected);
+    setRawText(expected, "  x\r\n  x\r\n x");
+    const QImage image = drawing(memo);
+    const QImage reference = drawing(expected);
+    for (int line = 0; line < 3; ++line) {
+        const int after = line < 2 ? 2 : 1;
+        QVERIFY(!blank(inkIn(image, memo, 0, line)));
+        // The letter after it where a letter after two cells (or one) is, and nothing beyond.
+        const QRect rest = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(after))
+                               .united(memo.cellRect(static_cast<std::size_t>(line), 30));
+        QCOMPARE(image.copy(rest), reference.copy(rest));
+    }
+}
+
+void MemoDrawingTest::aByteOfNoSequenceInAUtf8TextShowsAsLatin1()
+{
+    // Put there by an edit from outside: the text stays UTF-8.
+    TMemo memo;
+    showView(memo);
+    setRawText(memo, "\xc3\xa9\r\n");
+    memo.Lines().insert(4, "\xe9");
+    QCoreApplication::processEvents();
+    QVERIFY(memo.Lines().isUtf8());
+    TMemo expected;
+    showView(expected);
+    setRawText(expected, "\xe9\r\n\xe9");
     QCOMPARE(drawing(memo), drawing(expected));
 }
 
@@ -171,7 +228,7 @@ void MemoDrawingTest::aChangedTextIsDrawnOnceEventsRun()
     memo.scrollTo(500, 0);
     memo.Lines().append("one more");
     QCoreApplication::processEvents();
-    QCOMPARE(memo.topRow(), std::size_t { 0 });
+    QCOMPARE(memo.topLine(), std::size_t { 0 });
 
     memo.Lines().clear();
     QCoreApplication::processEvents();

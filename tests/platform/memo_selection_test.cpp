@@ -18,8 +18,11 @@ private slots:
     void keysSelect();
     void mouseSelects_data();
     void mouseSelects();
-    void copyPutsLatin1OnTheClipboard();
+    void copyPutsTheCharactersOnTheClipboard_data();
+    void copyPutsTheCharactersOnTheClipboard();
     void copyWorksInAReadOnlyView();
+    void theSelectionIsInsideATextChangedFromOutside_data();
+    void theSelectionIsInsideATextChangedFromOutside();
     void wheelScrolls();
     void caretKeysScrollItIntoView();
 };
@@ -28,16 +31,6 @@ namespace {
 
 constexpr auto shift = Qt::ShiftModifier;
 constexpr auto control = Qt::ControlModifier;
-
-/// A view of about 30 columns by 4 rows, shown.
-void showSmall(TMemo& memo)
-{
-    memo.setScrollBars(ssNone);
-    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
-        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
-}
 
 } // namespace
 
@@ -48,35 +41,45 @@ void MemoSelectionTest::keysSelect_data()
     QTest::addColumn<int>("selStart");
     QTest::addColumn<QByteArray>("selText");
 
-    const QByteArray twoRows("ab\r\ncd");
-    QTest::newRow("Shift+Right twice") << twoRows << keys({ Qt::Key_Right, Qt::Key_Right }, shift) << 0
+    const QByteArray twoLines("ab\r\ncd");
+    QTest::newRow("Shift+Right twice") << twoLines << keys({ Qt::Key_Right, Qt::Key_Right }, shift) << 0
                                        << QByteArray("ab");
     QTest::newRow("Shift+Right over a break takes it whole")
-        << twoRows << keys({ Qt::Key_End }) + keys({ Qt::Key_Right }, shift) << 2 << QByteArray("\r\n");
-    QTest::newRow("Shift+End") << twoRows << keys({ Qt::Key_End }, shift) << 0 << QByteArray("ab");
-    QTest::newRow("Shift+Down") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_Down }, shift) << 1
+        << twoLines << keys({ Qt::Key_End }) + keys({ Qt::Key_Right }, shift) << 2 << QByteArray("\r\n");
+    QTest::newRow("Shift+End") << twoLines << keys({ Qt::Key_End }, shift) << 0 << QByteArray("ab");
+    QTest::newRow("Shift+Down") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_Down }, shift) << 1
                                 << QByteArray("b\r\nc");
     QTest::newRow("Shift+Up from the end")
-        << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Up }, shift) << 2 << QByteArray("\r\ncd");
-    QTest::newRow("Shift+Home") << twoRows << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, shift) << 4
+        << twoLines << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Up }, shift) << 2 << QByteArray("\r\ncd");
+    QTest::newRow("Shift+Home") << twoLines << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, shift) << 4
                                 << QByteArray("cd");
-    QTest::newRow("Ctrl+Shift+End") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_End }, control | shift) << 1
+    QTest::newRow("Ctrl+Shift+End") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_End }, control | shift) << 1
                                     << QByteArray("b\r\ncd");
-    QTest::newRow("Ctrl+Shift+Home") << twoRows
+    QTest::newRow("Ctrl+Shift+Home") << twoLines
                                      << keys({ Qt::Key_End }, control) + keys({ Qt::Key_Home }, control | shift) << 0
-                                     << twoRows;
+                                     << twoLines;
     QTest::newRow("Shift+Page Down") << QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5") << keys({ Qt::Key_PageDown }, shift)
                                      << 0 << QByteArray("0\r\n1\r\n2\r\n3\r\n");
-    QTest::newRow("Ctrl+A") << twoRows << keys({ Qt::Key_Right }) + keys({ Qt::Key_A }, control) << 0 << twoRows;
-    QTest::newRow("Left ends a selection at its start") << twoRows
+    QTest::newRow("Ctrl+A") << twoLines << keys({ Qt::Key_Right }) + keys({ Qt::Key_A }, control) << 0 << twoLines;
+    QTest::newRow("Left ends a selection at its start") << twoLines
                                                         << keys({ Qt::Key_Right })
             + keys({ Qt::Key_Right, Qt::Key_Right }, shift) + keys({ Qt::Key_Left }) + keys({ Qt::Key_Right }, shift)
                                                         << 1 << QByteArray("b");
     QTest::newRow("Right ends a selection at its end")
-        << twoRows << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
+        << twoLines << keys({ Qt::Key_Right }, shift) + keys({ Qt::Key_Right }) + keys({ Qt::Key_Right }, shift) << 1
         << QByteArray("b");
+    QTest::newRow("Ctrl+Shift+Right selects a word and the blanks after it")
+        << QByteArray("one two") << keys({ Qt::Key_Right }, control | shift) << 0 << QByteArray("one ");
+    QTest::newRow("Ctrl+Shift+Left selects back to a word's start")
+        << QByteArray("one two") << keys({ Qt::Key_End }) + keys({ Qt::Key_Left }, control | shift) << 4
+        << QByteArray("two");
+    QTest::newRow("Shift+Right selects a UTF-8 letter whole")
+        << QByteArray("\xc3\xa9x") << keys({ Qt::Key_Right }, shift) << 0 << QByteArray("\xc3\xa9");
+    QTest::newRow("Shift+Left selects an emoji whole")
+        << QByteArray("a\xf0\x9f\x98\x80") << keys({ Qt::Key_End }) + keys({ Qt::Key_Left }, shift) << 1
+        << QByteArray("\xf0\x9f\x98\x80");
     QTest::newRow("a plain move drops the selection")
-        << twoRows << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
+        << twoLines << keys({ Qt::Key_A }, control) + keys({ Qt::Key_Home }) << 4 << QByteArray();
 }
 
 void MemoSelectionTest::keysSelect()
@@ -98,7 +101,7 @@ void MemoSelectionTest::mouseSelects_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("gesture");
-    QTest::addColumn<QPoint>("from"); // column, row
+    QTest::addColumn<QPoint>("from"); // column, line
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QByteArray>("selText");
     QTest::addColumn<QByteArray>("typedAfter"); // the text after typing "#"
@@ -120,6 +123,17 @@ void MemoSelectionTest::mouseSelects_data()
         << QByteArray("a   b") << "double" << QPoint(2, 0) << QPoint() << QByteArray("   ") << QByteArray("a#b");
     QTest::newRow("a double-click on a sign selects it alone")
         << QByteArray("a++b") << "double" << QPoint(1, 0) << QPoint() << QByteArray("+") << QByteArray("a#+b");
+    const QByteArray wide("\xe6\x97\xa5\xe6\x9c\xac"
+                          "x"); // two CJK characters, then x
+    QTest::newRow("a click on the second cell of a wide character places the caret after it")
+        << wide << "click" << QPoint(1, 0) << QPoint() << QByteArray() << QByteArray("\xe6\x97\xa5#\xe6\x9c\xacx");
+    QTest::newRow("a click after two wide characters")
+        << wide << "click" << QPoint(4, 0) << QPoint() << QByteArray() << QByteArray("\xe6\x97\xa5\xe6\x9c\xac#x");
+    QTest::newRow("a drag over wide characters selects them whole")
+        << wide << "drag" << QPoint(0, 0) << QPoint(3, 0) << QByteArray("\xe6\x97\xa5\xe6\x9c\xac") << QByteArray("#x");
+    QTest::newRow("a double-click selects a UTF-8 word")
+        << QByteArray("el se\xc3\xb1or dijo") << "double" << QPoint(5, 0) << QPoint() << QByteArray("se\xc3\xb1or")
+        << QByteArray("el # dijo");
     QTest::newRow("a shift-click extends from the caret")
         << text << "shiftclick" << QPoint(4, 0) << QPoint(2, 1) << QByteArray("bar_baz qux\r\nli")
         << QByteArray("foo #ne two");
@@ -138,38 +152,50 @@ void MemoSelectionTest::mouseSelects()
     showSmall(memo);
     setRawText(memo, text);
     QWidget* const surface = memo.viewport();
-    // Cells are pressed at their left edge, where the caret goes before the cell's byte.
-    const auto edgeOf = [&](QPoint cell) {
-        return memo.cellRect(static_cast<std::size_t>(cell.y()), static_cast<std::size_t>(cell.x())).topLeft()
-            + QPoint(1, 2);
-    };
+    // Cells are pressed at their left edge, where the caret goes before the cell's character.
     if (gesture == "click") {
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
     } else if (gesture == "drag") {
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
-        QTest::mouseMove(surface, edgeOf(to));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(to));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
+        QTest::mouseMove(surface, cellEdge(memo, to));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, to));
     } else if (gesture == "double") {
         QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, cellCentre(memo, from));
     } else if (gesture == "shiftclick") {
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, edgeOf(from));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, edgeOf(to));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, cellEdge(memo, from));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, cellEdge(memo, to));
     }
     QCOMPARE(QByteArray::fromStdString(memo.SelText()), selText);
     QTest::keyClicks(&memo, "#");
     QCOMPARE(textOf(memo), typedAfter);
 }
 
-void MemoSelectionTest::copyPutsLatin1OnTheClipboard()
+void MemoSelectionTest::copyPutsTheCharactersOnTheClipboard_data()
 {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("copied"); // from the second character to the second line's first
+
+    QTest::newRow("Latin-1") << QByteArray("x\xe9\r\n\xff"
+                                           "y")
+                             << QStringLiteral("\u00e9\n\u00ff");
+    QTest::newRow("UTF-8") << QByteArray("x\xc3\xa9\r\n\xe6\x97\xa5"
+                                         "y")
+                           << QStringLiteral("\u00e9\n\u65e5");
+    QTest::newRow("UTF-8 with an emoji and a combining mark")
+        << QByteArray("xe\xcc\x81\r\n\xf0\x9f\x98\x80y") << QStringLiteral("e\u0301\n\U0001F600");
+}
+
+void MemoSelectionTest::copyPutsTheCharactersOnTheClipboard()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, copied);
+
     TMemo memo;
-    setRawText(memo,
-        "x\xe9\r\n\xff"
-        "y");
+    setRawText(memo, text);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_Down, shift);
     QTest::keyClick(&memo, Qt::Key_C, control);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\u00e9\r\n\u00ff"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 void MemoSelectionTest::copyWorksInAReadOnlyView()
@@ -180,6 +206,40 @@ void MemoSelectionTest::copyWorksInAReadOnlyView()
     QTest::keyClick(&memo, Qt::Key_A, control);
     QTest::keyClick(&memo, Qt::Key_Insert, control);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("source text"));
+}
+
+void MemoSelectionTest::theSelectionIsInsideATextChangedFromOutside_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("a shorter text set") << "set";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("its end erased") << "erase";
+    QTest::newRow("a line appended") << "append";
+}
+
+void MemoSelectionTest::theSelectionIsInsideATextChangedFromOutside()
+{
+    QFETCH(QString, change);
+
+    TMemo memo;
+    setRawText(memo, "hello world\r\nsecond line");
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_End, control | shift);
+    QCOMPARE(memo.SelLength(), std::size_t { 23 });
+    if (change == "set")
+        memo.Lines().setText("ab");
+    else if (change == "clear")
+        memo.Lines().clear();
+    else if (change == "erase")
+        memo.Lines().erase(3, memo.Lines().size() - 3);
+    else
+        memo.Lines().append("more");
+    // Read at once, before the view has caught up in the event loop: the
+    // caret went to the start, as after loading.
+    QCOMPARE(memo.SelStart(), std::size_t { 0 });
+    QCOMPARE(memo.SelLength(), std::size_t { 0 });
+    QCOMPARE(memo.SelText(), std::string());
 }
 
 void MemoSelectionTest::wheelScrolls()
@@ -194,7 +254,7 @@ void MemoSelectionTest::wheelScrolls()
     QWheelEvent down(inside, memo.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(memo.viewport(), &down);
-    QCOMPARE(memo.topRow(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
+    QCOMPARE(memo.topLine(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
 }
 
 void MemoSelectionTest::caretKeysScrollItIntoView()
@@ -210,10 +270,10 @@ void MemoSelectionTest::caretKeysScrollItIntoView()
     QVERIFY(memo.leftColumn() > 900);
     QCOMPARE(memo.horizontalScrollBar()->value(), static_cast<int>(memo.leftColumn()));
     QTest::keyClick(&memo, Qt::Key_End, control);
-    QCOMPARE(memo.topRow() + 4, memo.Lines().lineCount());
+    QCOMPARE(memo.topLine() + 4, memo.Lines().lineCount());
     QCOMPARE(memo.leftColumn(), std::size_t { 0 });
     QTest::keyClick(&memo, Qt::Key_Home, control);
-    QCOMPARE(memo.topRow(), std::size_t { 0 });
+    QCOMPARE(memo.topLine(), std::size_t { 0 });
 }
 
 QTEST_MAIN(MemoSelectionTest)

@@ -1,0 +1,102 @@
+#pragma once
+
+// Plain forms of what the core does to a text, written apart from it, a byte
+// at a time, for tests to compare the core against.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "massage/line_list.h"
+
+namespace reference {
+
+/// Every lone CR and lone LF made CR LF.
+inline std::string normalised(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+/// The pieces of a text, split at its CR LF pairs the obvious way.
+inline std::vector<std::string> piecesOf(const std::string& text)
+{
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            pieces.emplace_back();
+            ++i;
+        } else {
+            pieces.back() += text[i];
+        }
+    }
+    return pieces;
+}
+
+/// What the copy run makes of a normalised text: each counted line massaged
+/// ("n" made "X", "a" dropped) and followed by CR LF.
+inline std::string massagedLines(const std::string& text)
+{
+    auto pieces = piecesOf(text);
+    if (pieces.back().empty())
+        pieces.pop_back();
+    std::string out;
+    for (const std::string& piece : pieces) {
+        for (const char c : piece) {
+            if (c == 'n')
+                out += 'X';
+            else if (c != 'a')
+                out += c;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+/// Checks the list's text and everything its index answers against the text's pieces.
+inline void expectMatches(const massage::LineList& list, const std::string& text)
+{
+    ASSERT_TRUE(list.text() == text) << "texts differ, " << list.size() << " bytes against " << text.size();
+    const auto pieces = piecesOf(text);
+    ASSERT_EQ(list.lineCount(), pieces.size());
+    ASSERT_EQ(list.count(), pieces.back().empty() ? pieces.size() - 1 : pieces.size());
+    std::size_t longest = 0;
+    for (const std::string& piece : pieces)
+        longest = std::max(longest, piece.size());
+    ASSERT_EQ(list.longestLineLength(), longest);
+    // Every line of a text of some thousands; of a larger one, those at its
+    // ends and a spread between, enough to reach every index block.
+    const std::size_t stride = pieces.size() <= 20000 ? 1 : 7;
+    const auto checked = [&](std::size_t i) { return i < 1000 || i + 1000 >= pieces.size() || i % stride == 0; };
+    // Out of order first, then in order: both ways of reaching a line must agree.
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        if (checked(i)) {
+            ASSERT_EQ(list.line(i), pieces[i]) << "line " << i;
+        }
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < pieces.size(); start += pieces[i].size() + 2, ++i) {
+        if (!checked(i))
+            continue;
+        ASSERT_EQ(list.lineStart(i), start) << "line " << i;
+        ASSERT_EQ(list.lineEnd(i), start + pieces[i].size()) << "line " << i;
+        ASSERT_EQ(list.lineAt(start), i);
+        ASSERT_EQ(list.lineAt(start + pieces[i].size()), i);
+        if (i + 1 < pieces.size()) {
+            ASSERT_EQ(list.lineAt(start + pieces[i].size() + 1), i);
+        }
+    }
+}
+
+} // namespace reference
