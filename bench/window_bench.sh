@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Times one copy run in the real program under Xvfb, from the click on "Do it"
+# Times the copy run in the real program under Xvfb, from the click on "Do it"
 # until the destination is written and the window is idle again with both
-# views drawn, and in the same run `cp` of the same file followed by `sync`
-# and the core's copy run with no window. Prints the times, the program's peak
-# memory, and the ratios against their targets.
-#   bench/window_bench.sh [SIZE]     SIZE as head -c takes it; default 1G
-# Needs a build in build/ (./test or scripts/build). The generated source is
-# kept in $BENCH_DIR (default /tmp/vorl-window-bench) for the next run.
+# views drawn, paired in each round with the core's copy run with no window
+# (bench/core/vorl_copy_file) and with `cp` of the same file followed by
+# `sync`; each round a fresh program, as the core's run is a fresh process.
+# Two sources: 1 GiB of 41-byte lines and one line of 512 MiB. Prints each
+# round's wall and processor times, the median ratios against their targets,
+# and the peak memory of both.
+#   bench/window_bench.sh [ROUNDS]     default 3 rounds a source
+# Needs a build in $BUILD (default build/: ./test or scripts/build). The
+# generated sources are kept in $BENCH_DIR (default /tmp/vorl-window-bench)
+# for the next run; delete the folder when done.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
-size=${1:-1G}
+rounds=${1:-3}
 folder=${BENCH_DIR:-/tmp/vorl-window-bench}
 source "$root/tests/e2e/x_session.sh"
 
@@ -27,63 +31,112 @@ fail() {
 }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
-seconds_between() { calc "$2 - $1"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 mkdir -p "$folder"
-source_file="$folder/source-$size.txt"
-if [ ! -f "$source_file" ]; then
-  echo "generating $source_file"
-  # 41 bytes and LF a line: every kind of byte the rule touches, and others.
-  yes 'Nine bananas and a man named Ann ran on.' | head -c "$size" >"$source_file" || true
-fi
-source_bytes=$(stat -c %s "$source_file")
+line='Nine bananas and a man named Ann ran on.' # 40 bytes: every kind of byte the rule touches, and others
+lines_source="$folder/lines-1GiB.txt"
+single_line_source="$folder/single-line-512MiB.txt"
+[ -f "$lines_source" ] || yes "$line" | head -c 1G >"$lines_source" || true
+[ -f "$single_line_source" ] || yes "$line" | tr -d '\n' | head -c 512M >"$single_line_source" || true
 
-sync
-start=$(now)
-cp "$source_file" "$folder/cp.txt"
-sync
-cp_seconds=$(seconds_between "$start" "$(now)")
-rm -f "$folder/cp.txt"
+time_cp() {
+  rm -f "$folder/cp.txt"
+  sync
+  local start
+  start=$(now)
+  cp "$1" "$folder/cp.txt"
+  sync
+  calc "$(now) - $start"
+  rm -f "$folder/cp.txt"
+}
 
-sync
-core_report=$("$build/bench/vorl_copy_file" "$source_file" "$folder/core.txt")
-core_seconds=$(echo "$core_report" | awk '/^seconds/ { print $2 }')
-destination_bytes=$(stat -c %s "$folder/core.txt")
+# Prints the core's wall time and its processor time (user and system), in
+# seconds, and its peak memory in bytes.
+time_core() {
+  rm -f "$folder/core.txt"
+  sync
+  local report
+  report=$(/usr/bin/time -f 'cpu %U %S' "$build/bench/vorl_copy_file" "$1" "$folder/core.txt" 2>&1)
+  echo "$report" | awk '/^seconds/ { wall = $2 } /^peak_bytes/ { peak = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu, peak }'
+}
 
-vorl_log=/dev/null
-start_program "$build/vorl"
-choose_source "$source_file"
-choose_destination "$folder/window.txt"
-sync
-start=$(now)
-click_do_it
-# The safe save renames the finished file into place: once it has its full size it is written.
-until [ -f "$folder/window.txt" ] && [ "$(stat -c %s "$folder/window.txt")" -eq "$destination_bytes" ]; do
-  sleep 0.01
-done
-written=$(now)
-# Then the window draws both views and goes idle: wait until its CPU time stands still.
-last=$(cpu_ticks "$vorl_pid")
-idle_since=$(now)
-while sleep 0.05; do
-  ticks=$(cpu_ticks "$vorl_pid")
-  if [ "$ticks" = "$last" ]; then
-    break
-  fi
-  last=$ticks
+# One click on "Do it" in the running program, timed until the destination
+# has its full size (the safe save renames the finished file into place) and
+# then the program's processor time stands still (both views drawn, idle).
+# Prints the wall time and the processor time the program used, in seconds.
+time_window() {
+  local bytes=$1 start first_ticks last ticks idle_since
+  rm -f "$folder/window.txt"
+  sync
+  first_ticks=$(cpu_ticks "$vorl_pid")
+  start=$(now)
+  click_do_it
+  until [ -f "$folder/window.txt" ] && [ "$(stat -c %s "$folder/window.txt")" -eq "$bytes" ]; do
+    sleep 0.01
+  done
+  last=$(cpu_ticks "$vorl_pid")
   idle_since=$(now)
-done
-window_seconds=$(seconds_between "$start" "$idle_since")
-written_seconds=$(seconds_between "$start" "$written")
-peak_kib=$(awk '/^VmHWM/ { print $2 }' "/proc/$vorl_pid/status")
-cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
+  while sleep 0.05; do
+    ticks=$(cpu_ticks "$vorl_pid")
+    [ "$ticks" != "$last" ] || break
+    last=$ticks
+    idle_since=$(now)
+  done
+  echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)")"
+}
 
-printf 'source            %d bytes\n' "$source_bytes"
-printf 'cp + sync         %.2f s\n' "$cp_seconds"
-printf 'core copy run     %.2f s\n' "$core_seconds"
-printf 'window: written   %.2f s\n' "$written_seconds"
-printf 'window: idle      %.2f s   (%.2fx cp+sync, target <= 2; %.2fx core, target <= 1.3)\n' \
-  "$window_seconds" "$(calc "$window_seconds / $cp_seconds")" "$(calc "$window_seconds / $core_seconds")"
-printf 'window: peak      %d MiB  (%.2fx source, target <= 2.5)\n' \
-  "$((peak_kib / 1024))" "$(calc "$peak_kib * 1024 / $source_bytes")"
+# Starts the program with the files chosen through its dialogs.
+start_window() {
+  vorl_log=/dev/null
+  start_program "$build/vorl"
+  choose_source "$1"
+  choose_destination "$folder/window.txt"
+  focus_window "$main_window"
+}
+
+stop_window() {
+  kill "$vorl_pid"
+  wait "$vorl_pid" 2>/dev/null || true
+  vorl_pid=
+  stop_x_server
+}
+
+bench_source() {
+  local name=$1 source_file=$2 round measured i
+  local cp_times=() core_times=() core_cpus=() window_times=() window_cpus=() core_peaks=() window_peaks=()
+  local bytes
+  bytes=$(stat -c %s "$source_file")
+  printf '\n%s (%d bytes)\n' "$name" "$bytes"
+  printf 'round  cp+sync  core (cpu)       window (cpu)     window/core  window/cp  cpu window/core\n'
+  for round in $(seq "$rounds"); do
+    i=$((round - 1))
+    cp_times+=("$(time_cp "$source_file")")
+    measured=$(time_core "$source_file")
+    read -r core_times[i] core_cpus[i] core_peaks[i] <<<"$measured"
+    start_window "$source_file"
+    measured=$(time_window "$(stat -c %s "$folder/core.txt")")
+    read -r window_times[i] window_cpus[i] <<<"$measured"
+    window_peaks[i]=$(awk '/^VmHWM/ { print $2 * 1024 }' "/proc/$vorl_pid/status")
+    stop_window
+    cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
+    printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f\n' "$round" "${cp_times[$i]}" \
+      "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
+      "$(calc "${window_times[$i]} / ${core_times[$i]}")" "$(calc "${window_times[$i]} / ${cp_times[$i]}")" \
+      "$(calc "${window_cpus[$i]} / ${core_cpus[$i]}")"
+  done
+  local window_core window_cp cpu_window_core
+  window_core=$(for i in "${!window_times[@]}"; do calc "${window_times[$i]} / ${core_times[$i]}"; done | median)
+  window_cp=$(for i in "${!window_times[@]}"; do calc "${window_times[$i]} / ${cp_times[$i]}"; done | median)
+  cpu_window_core=$(for i in "${!window_cpus[@]}"; do calc "${window_cpus[$i]} / ${core_cpus[$i]}"; done | median)
+  printf 'median: window/core %.2f (target <= 1.10), window/cp+sync %.2f (target <= 2.2), cpu window/core %.2f\n' \
+    "$window_core" "$window_cp" "$cpu_window_core"
+  printf 'peak memory against the source: core %.2f, window %.2f (medians)\n' \
+    "$(for p in "${core_peaks[@]}"; do calc "$p / $bytes"; done | median)" \
+    "$(for p in "${window_peaks[@]}"; do calc "$p / $bytes"; done | median)"
+}
+
+echo "commit $(git -C "$root" rev-parse --short HEAD), $rounds rounds a source, load average $(cut -d' ' -f1 /proc/loadavg)"
+bench_source "1 GiB of 41-byte lines" "$lines_source"
+bench_source "one line of 512 MiB" "$single_line_source"

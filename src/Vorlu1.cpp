@@ -3,7 +3,7 @@
 #include "massage/copy_run.h"
 #include "platform/TApplication.h"
 #include "platform/TScreen.h"
-#include "platform/busy_cursor.h"
+#include "platform/run_progress.h"
 
 TVorlf1* Vorlf1 = nullptr;
 
@@ -87,13 +87,17 @@ void TVorlf1::buDestClick(QObject*)
 
 void TVorlf1::buDoLoadCopySaveClick(QObject*)
 {
-    const BusyCursor busy;
-    meSource->Lines().loadFromFile(stSourceFile);
-    MassageLines();
-    meDest->Lines().saveToFile(stDestFile);
+    const RunProgress progress(this);
+    try {
+        meSource->Lines().loadFromFile(stSourceFile, progress.callback());
+        MassageLines(progress.callback());
+        meDest->Lines().saveToFile(stDestFile, progress.callback());
+    } catch (const massage::Cancelled&) {
+        // The user stopped the run, or the program is ending: nothing failed.
+    }
 }
 
-void TVorlf1::MassageLines()
+void TVorlf1::MassageLines(const massage::Progress& progress)
 {
-    massage::massageLines(meSource->Lines(), meDest->Lines(), stLineIn, stLineOut);
+    massage::massageLines(meSource->Lines(), meDest->Lines(), stLineIn, stLineOut, progress);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "massage/progress.h"
 #include "platform/TButton.h"
 #include "platform/TForm.h"
 #include "platform/TLabel.h"
@@ -43,7 +44,10 @@ public:
     /// Lets the user choose the destination file.
     void buDestClick(QObject* sender);
     /// The copy run: loads the source into meSource, massages it into meDest
-    /// and saves that to the destination. Fails with the step's exception.
+    /// and saves that to the destination, showing its progress once it takes
+    /// a while. Fails with the step's exception. Stops without a message when
+    /// the user cancels: the destination file untouched, the views as a
+    /// failure of that step leaves them.
     void buDoLoadCopySaveClick(QObject* sender);
 
 private:
@@ -56,8 +60,9 @@ private:
     bool boSourceSpecified = false;
     bool boDestSpecified = false;
 
-    /// Replaces meDest's text by meSource's lines, each massaged.
-    void MassageLines();
+    /// Replaces meDest's text by meSource's lines, each massaged, telling
+    /// progress how far it is. Stops with massage::Cancelled where progress asks.
+    void MassageLines(const massage::Progress& progress);
 };
 
 /// The window's stored layout.

@@ -1,32 +1,14 @@
 // The window at work: the copy run from "&Do it" on real files, a failing run
 // shown in a box captioned "Vorl", the accelerators, and the chosen paths.
 #include <QtTest>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "../platform/message_box_catcher.h"
 #include "Vorlu1.h"
 #include "form_test_access.h"
+#include "form_test_files.h"
 #include "platform/TApplication.h"
-
-namespace {
-
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
-
-std::string readFile(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-} // namespace
 
 class Vorlf1RunTest : public QObject {
     Q_OBJECT
