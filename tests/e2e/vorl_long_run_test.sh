@@ -74,11 +74,12 @@ scenario_cancel() {
   ls -A "$files" >"$work/names.before"
 
   start_program "$vorl"
-  # A source that never ends until its writer stops: a FIFO fed a line every
-  # hundredth of a second. The script holds it open (after the program has
-  # started, which must not hold it too), so the run waits for lines.
+  # A source that never ends until its writer stops: a FIFO fed a MiB of
+  # lines every twentieth of a second (the run reports every few MiB). The
+  # script holds it open (after the program has started, which must not hold
+  # it too), so the run waits for lines.
   exec 3<>"$files/slow source"
-  (while printf 'banana\n'; do sleep 0.01; done) >&3 2>/dev/null &
+  (while :; do yes banana | head -c 1048576 || true; sleep 0.05; done) >&3 2>/dev/null &
   feeder_pid=$!
   choose_source "$files/slow source"
   choose_destination "$files/out.txt"

@@ -286,8 +286,10 @@ private slots:
         QCOMPARE(pass.boxSeen, QString());
         QCOMPARE(readFile(dest), std::string("old contents, to be kept"));
         QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), namesBefore);
-        const std::string newSource = repeated("banana\r\n", source.linesWritten());
-        const std::string newDest = repeated("bXX\r\n", source.linesWritten());
+        // Only a run cancelled after its load has read every line written.
+        const std::size_t lines = sourceView == View::AsBefore ? 0 : source.linesWritten();
+        const std::string newSource = repeated("banana\r\n", lines);
+        const std::string newDest = repeated("bXX\r\n", lines);
         const auto expected = [](View view, const std::string& before, const std::string& after) {
             return view == View::AsBefore ? before : view == View::Emptied ? std::string() : after;
         };
