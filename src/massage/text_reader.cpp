@@ -44,8 +44,11 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
     TextLoader loader(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
+    // A pipe or a device may trickle: report every read of it, so that a slow
+    // one still shows how far it is and can be stopped.
+    const bool trickles = !S_ISREG(status.st_mode);
     for (;;) {
-        if (done >= nextReport) {
+        if (trickles || done >= nextReport) {
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
