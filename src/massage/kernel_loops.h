@@ -14,6 +14,22 @@
 namespace massage {
 namespace {
 
+/// The massage 16 bytes at a time with massageBlock(in, dropped, out), which
+/// massages one block, treating the bytes whose bits are set in dropped as
+/// dropped. The tail is the last 16 bytes again, its bytes already done
+/// marked as dropped; texts shorter than a block go byte by byte.
+template <char* (*massageBlock)(const char*, unsigned, char*)>
+char* massageBlocks(const char* in, const char* end, char* out)
+{
+    if (end - in < 16)
+        return massageBytes(in, end, out);
+    const char* const lastBlock = end - 16;
+    for (; in < lastBlock; in += 16)
+        out = massageBlock(in, 0, out);
+    const auto done = static_cast<unsigned>(in - lastBlock);
+    return massageBlock(lastBlock, (1u << done) - 1, out);
+}
+
 /// The normalisation a block at a time. A block with no CR and no LF, or
 /// whose breaks are all CR LF already, is copied whole; in others each CR and
 /// LF is visited, the bytes between them copied with one unaligned move.

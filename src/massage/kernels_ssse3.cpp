@@ -73,13 +73,7 @@ char* massageBlock(const char* in, unsigned dropped, char* out)
 
 char* massage(const char* in, const char* end, char* out)
 {
-    if (end - in < 16)
-        return massageBytes(in, end, out);
-    const char* const lastBlock = end - 16;
-    for (; in < lastBlock; in += 16)
-        out = massageBlock(in, 0, out);
-    const auto done = static_cast<unsigned>(in - lastBlock);
-    return massageBlock(lastBlock, (1u << done) - 1, out);
+    return massageBlocks<massageBlock>(in, end, out);
 }
 
 char* normalise(const char* in, const char* end, char* out, bool& afterCr)
