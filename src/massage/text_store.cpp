@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <system_error>
 #include <new>
 #include <utility>
 
@@ -78,68 +80,104 @@ void TextStore::release() noexcept
     bytes_ = {};
 }
 
+TextStoreBuilder::TextStoreBuilder() = default;
+
+// The writer goes first, before the memfd it writes to is closed.
+TextStoreBuilder::~TextStoreBuilder() = default;
+
+char* TextStoreBuilder::room(std::size_t size)
+{
+    try {
+        if (writer_) {
+            if (char* const buffer = writer_->buffer(size))
+                return buffer;
+            recoverFromFailedWrite();
+        }
+        if (scratchSize_ < size) {
+            scratch_.reset();
+            scratchSize_ = 0;
+            scratch_.reset(new char[size]);
+            scratchSize_ = size;
+        }
+        return scratch_.get();
+    } catch (const std::bad_alloc&) {
+        failCapacity();
+    }
+}
+
+void TextStoreBuilder::commit(std::size_t length)
+{
+    if (writer_) {
+        writer_->queue(length);
+        size_ += length;
+        return;
+    }
+    try {
+        small_.append(scratch_.get(), length);
+        size_ += length;
+        if (small_.size() > kMemfdThreshold && !inMemoryForGood_)
+            moveToMemfd();
+    } catch (const std::bad_alloc&) {
+        failCapacity();
+    }
+}
+
 void TextStoreBuilder::append(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    if (!fd_.valid()) {
-        if (small_.size() + bytes.size() <= kMemfdThreshold) {
-            try {
-                small_.append(bytes);
-            } catch (const std::bad_alloc&) {
-                failCapacity();
-            }
-            size_ += bytes.size();
-            return;
-        }
-        moveToMemfd();
-    }
-    if (fd_.valid()) {
-        const off_t before = static_cast<off_t>(size_);
-        if (writeAll(fd_.get(), bytes)) {
-            size_ += bytes.size();
-            return;
-        }
-        // A file-size limit (ulimit -f) also bounds a memfd: keep the text in
-        // ordinary memory instead, as a view without memfds would.
-        if (errno != EFBIG || ::ftruncate(fd_.get(), before) != 0)
-            failCapacity();
-        fallBackToMemory();
-    }
-    try {
-        small_.append(bytes);
-    } catch (const std::bad_alloc&) {
-        failCapacity();
-    }
-    size_ += bytes.size();
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    commit(bytes.size());
 }
 
 void TextStoreBuilder::moveToMemfd()
 {
-    const int fd = ::memfd_create("vorl-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        return; // no memfds here: ordinary memory it is
-    UniqueFd memfd(fd);
+    // Whatever stops the move keeps the text in ordinary memory for good,
+    // rather than trying again at every slice.
+    inMemoryForGood_ = true;
+    UniqueFd memfd(::memfd_create("vorl-text", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!memfd.valid())
+        return; // no memfds here
     if (!writeAll(memfd.get(), small_)) {
         if (errno == EFBIG)
-            return;
+            return; // a file-size limit (ulimit -f) below the text's size
         failCapacity();
     }
+    try {
+        writer_ = std::make_unique<BackgroundWriter>(memfd.get());
+    } catch (const std::system_error&) {
+        return; // no thread to be had
+    }
+    inMemoryForGood_ = false;
     fd_.reset(memfd.release());
     small_ = std::string();
 }
 
+void TextStoreBuilder::recoverFromFailedWrite()
+{
+    // A file-size limit (ulimit -f) also bounds a memfd: keep the text in
+    // ordinary memory instead, as a view without memfds would.
+    const int error = writer_->error();
+    const std::string rest = writer_->unwritten();
+    writer_.reset();
+    if (error != EFBIG)
+        failCapacity();
+    fallBackToMemory();
+    small_.append(rest);
+}
+
 void TextStoreBuilder::fallBackToMemory()
 {
-    std::string bytes;
-    try {
-        bytes.resize(size_);
-    } catch (const std::bad_alloc&) {
+    // All the memfd holds: what went in before the writer started and what it wrote.
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0)
         failCapacity();
-    }
+    const auto written = static_cast<std::size_t>(end);
+    std::string bytes;
+    bytes.resize(written);
     std::size_t done = 0;
-    while (done < size_) {
-        const ssize_t n = ::pread(fd_.get(), bytes.data() + done, size_ - done, static_cast<off_t>(done));
+    while (done < written) {
+        const ssize_t n = ::pread(fd_.get(), bytes.data() + done, written - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -148,12 +186,21 @@ void TextStoreBuilder::fallBackToMemory()
     }
     small_ = std::move(bytes);
     fd_.close();
+    inMemoryForGood_ = true;
 }
 
 TextStore TextStoreBuilder::finish()
 {
+    try {
+        if (writer_ && !writer_->flush())
+            recoverFromFailedWrite();
+    } catch (const std::bad_alloc&) {
+        failCapacity();
+    }
+    writer_.reset();
     TextStore store;
     size_ = 0;
+    inMemoryForGood_ = false;
     if (!fd_.valid()) {
         store.small_ = std::move(small_);
         small_ = std::string();

@@ -36,6 +36,8 @@ WriteSignalsBlocked::WriteSignalsBlocked()
 
 WriteSignalsBlocked::~WriteSignalsBlocked()
 {
+    // The caller reads errno of the write that failed after this guard ends.
+    const int writeError = errno;
     const timespec noWait {};
     for (;;) {
         const int taken = sigtimedwait(&blocked_, nullptr, &noWait);
@@ -43,6 +45,7 @@ WriteSignalsBlocked::~WriteSignalsBlocked()
             break; // EAGAIN: none pending any more
     }
     pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    errno = writeError;
 }
 
 } // namespace massage

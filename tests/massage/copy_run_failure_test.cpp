@@ -17,6 +17,7 @@
 #include "massage/errors.h"
 #include "massage/line_list.h"
 #include "test_files.h"
+#include "text_reference.h"
 
 namespace {
 
@@ -154,6 +155,41 @@ TEST_P(CopyRunWriteFailure, LeavesTheDestinationUntouchedAndNoTemporaryFile)
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRunWriteFailure,
     testing::Values(WriteFailureCase { "OverAnExistingFile", true }, WriteFailureCase { "ToANewFile", false }),
     [](const testing::TestParamInfo<WriteFailureCase>& row) { return std::string(row.param.name); });
+
+// Large texts live in memfds, which a file-size limit bounds too. Under a
+// limit smaller than the texts the run must neither die of SIGXFSZ nor lose a
+// byte: the texts move to ordinary memory whole, on whichever side of the
+// slice being written the limit falls, and only the save fails.
+TEST(CopyRunUnderAFileSizeLimit, KeepsBothTextsWholeAndFailsOnlyTheSave)
+{
+    TempFolder folder;
+    std::string source;
+    for (int i = 0; source.size() < (3 << 20); ++i)
+        source += "banana " + std::to_string(i) + (i % 7 == 0 ? " nine\r" : " nine\n");
+    testfiles::writeFile(folder / "source", source);
+    const std::string before = snapshotOf(folder);
+
+    std::string loaded;
+    std::string massaged;
+    const Outcome outcome = testfiles::outcomeInChild([&] {
+        const rlimit limit { 1 << 20, 1 << 20 }; // SIGXFSZ keeps its default action: ending the process
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            throw std::runtime_error("setrlimit");
+        massage::LineList sourceList;
+        massage::LineList destinationList;
+        std::string lineIn;
+        std::string lineOut;
+        sourceList.loadFromFile(folder / "source");
+        massage::massageLines(sourceList, destinationList, lineIn, lineOut);
+        if (sourceList.text() != reference::normalised(source))
+            throw std::runtime_error("the source's text differs");
+        if (destinationList.text() != reference::massagedLines(reference::normalised(source)))
+            throw std::runtime_error("the destination's text differs");
+        destinationList.saveToFile(folder / "destination");
+    });
+    EXPECT_EQ(outcome, threw<EWriteError>("Stream write error"));
+    EXPECT_EQ(snapshotOf(folder), before);
+}
 
 TEST(CopyRunWriteFailure, AFullDeviceWrittenInPlaceStaysADevice)
 {
