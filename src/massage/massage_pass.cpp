@@ -41,6 +41,7 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
 {
     try {
         const std::size_t slice = std::min(source.size(), kSlice);
+        const std::unique_ptr<char[]> out(new char[slice + kOverWrite]);
         std::unique_ptr<char[]> in;
         const int storeFd = source.storeFd();
         const Kernels& kernel = kernels();
@@ -49,9 +50,11 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
         TextStoreBuilder store;
         std::uint64_t done = 0;
         std::uint64_t nextReport = 0;
-        const auto fits = [&](std::size_t length) {
-            if (length > maxTextSize - store.size())
+        const auto add = [&](std::string_view massaged) {
+            if (massaged.size() > maxTextSize - store.size())
                 throw EInvalidOperation(kTextExceedsMemoCapacity);
+            index.feed(massaged);
+            store.append(massaged);
         };
         source.forEachSpan([&](const PieceTable::Span& span) {
             for (std::size_t at = 0; at < span.bytes.size(); at += kSlice) {
@@ -68,21 +71,14 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
                     readStore(storeFd, span.storeOffset + at, piece.size(), in.get());
                     piece = std::string_view(in.get(), piece.size());
                 }
-                char* const out = store.room(piece.size() + kOverWrite);
-                const std::string_view massaged(
-                    out, static_cast<std::size_t>(kernel.massage(piece.data(), piece.data() + piece.size(), out) - out));
-                fits(massaged.size());
-                index.feed(massaged);
-                store.commit(massaged.size());
+                const char* const end = kernel.massage(piece.data(), piece.data() + piece.size(), out.get());
+                add({ out.get(), static_cast<std::size_t>(end - out.get()) });
                 done += piece.size();
             }
         });
         // A last line without a break gets one, as every appended line does.
-        if (source.count() == source.lineCount()) {
-            fits(2);
-            index.feed("\r\n");
-            store.append("\r\n");
-        }
+        if (source.count() == source.lineCount())
+            add("\r\n");
         IndexedText text;
         text.index = LineIndex(index.finish());
         text.utf8 = source.isUtf8(); // only ASCII bytes were dropped or replaced

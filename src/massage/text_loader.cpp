@@ -1,5 +1,6 @@
 #include "massage/text_loader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "massage/errors.h"
@@ -35,6 +36,13 @@ TextLoader::TextLoader(std::size_t maxTextSize, std::size_t expectedSize)
 void TextLoader::feed(std::string_view piece)
 {
     try {
+        // Room for the largest slice this piece brings, no more: a small text
+        // costs a small buffer.
+        const std::size_t room = 2 * std::min(piece.size(), kSlice) + kOverRead;
+        if (room > outSize_) {
+            out_.reset(new char[room]);
+            outSize_ = room;
+        }
         for (std::size_t at = 0; at < piece.size(); at += kSlice)
             feedSlice(piece.substr(at, kSlice));
     } catch (const std::bad_alloc&) {
@@ -48,20 +56,18 @@ void TextLoader::feedSlice(std::string_view slice)
     // of the slice's own end and the byte loop does the rest.
     const char* in = slice.data();
     const char* const end = in + slice.size();
-    // Normalised, a slice is at most twice as long: every break may become two bytes.
-    char* const start = store_.room(2 * slice.size() + kOverRead);
-    char* out = start;
+    char* out = out_.get();
     if (slice.size() > kOverRead) {
         out = kernels().normalise(in, end - kOverRead, out, afterCr_);
         in = end - kOverRead;
     }
     out = normaliseBytes(in, end, out, afterCr_);
-    const std::string_view normalised(start, static_cast<std::size_t>(out - start));
+    const std::string_view normalised(out_.get(), static_cast<std::size_t>(out - out_.get()));
     if (normalised.size() > maxTextSize_ - store_.size())
         failCapacity();
     utf8_.feed(normalised);
     index_.feed(normalised);
-    store_.commit(normalised.size());
+    store_.append(normalised);
 }
 
 IndexedText TextLoader::finish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "massage/index_builder.h"
@@ -33,6 +34,8 @@ private:
     void feedSlice(std::string_view slice);
 
     std::size_t maxTextSize_;
+    std::unique_ptr<char[]> out_;
+    std::size_t outSize_ = 0;
     bool afterCr_ = false;
     Utf8Validator utf8_;
     IndexBuilder index_;

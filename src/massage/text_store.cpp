@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "massage/errors.h"
@@ -80,54 +80,29 @@ void TextStore::release() noexcept
     bytes_ = {};
 }
 
-TextStoreBuilder::TextStoreBuilder() = default;
-
-// The writer goes first, before the memfd it writes to is closed.
-TextStoreBuilder::~TextStoreBuilder() = default;
-
-char* TextStoreBuilder::room(std::size_t size)
+void TextStoreBuilder::append(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;
     try {
         if (writer_) {
-            if (char* const buffer = writer_->buffer(size))
-                return buffer;
+            // Copied into one of the writer's buffers, so the caller's stays
+            // in its own core's cache for the next slice.
+            if (char* const buffer = writer_->buffer(bytes.size())) {
+                std::memcpy(buffer, bytes.data(), bytes.size());
+                writer_->queue(bytes.size());
+                size_ += bytes.size();
+                return;
+            }
             recoverFromFailedWrite();
         }
-        if (scratchSize_ < size) {
-            scratch_.reset();
-            scratchSize_ = 0;
-            scratch_.reset(new char[size]);
-            scratchSize_ = size;
-        }
-        return scratch_.get();
-    } catch (const std::bad_alloc&) {
-        failCapacity();
-    }
-}
-
-void TextStoreBuilder::commit(std::size_t length)
-{
-    if (writer_) {
-        writer_->queue(length);
-        size_ += length;
-        return;
-    }
-    try {
-        small_.append(scratch_.get(), length);
-        size_ += length;
+        small_.append(bytes);
+        size_ += bytes.size();
         if (small_.size() > kMemfdThreshold && !inMemoryForGood_)
             moveToMemfd();
     } catch (const std::bad_alloc&) {
         failCapacity();
     }
-}
-
-void TextStoreBuilder::append(std::string_view bytes)
-{
-    if (bytes.empty())
-        return;
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-    commit(bytes.size());
 }
 
 void TextStoreBuilder::moveToMemfd()

@@ -40,26 +40,19 @@ private:
 };
 
 /// Collects the bytes of a new text in order, then seals them into a TextStore.
-/// The caller makes the bytes in a buffer the builder lends (room), then adds
-/// them (commit); once the text is large, they go into its memfd on a thread
-/// of their own while the caller makes the next ones.
+/// Once the text is large, its bytes go into its memfd on a thread of their
+/// own while the caller makes the next ones.
 class TextStoreBuilder {
 public:
-    TextStoreBuilder();
+    TextStoreBuilder() = default;
     TextStoreBuilder(const TextStoreBuilder&) = delete;
     TextStoreBuilder& operator=(const TextStoreBuilder&) = delete;
-    ~TextStoreBuilder();
 
-    /// A buffer of at least size bytes for the next bytes of the text, the
-    /// caller's until the next call. Fails with EInvalidOperation ("Text
-    /// exceeds memo capacity") where the memory for it cannot be had.
-    char* room(std::size_t size);
-    /// Adds the first length bytes of the buffer room gave last. Fails as room does.
-    void commit(std::size_t length);
-    /// Adds bytes at the end. Fails as room does.
+    /// Adds bytes at the end. Fails with EInvalidOperation ("Text exceeds memo
+    /// capacity") where the memory for them cannot be had.
     void append(std::string_view bytes);
     std::size_t size() const { return size_; }
-    /// The text collected, sealed; the builder is empty afterwards. Fails as room does.
+    /// The text collected, sealed; the builder is empty afterwards. Fails as append does.
     TextStore finish();
 
 private:
@@ -68,10 +61,8 @@ private:
     void fallBackToMemory();
 
     UniqueFd fd_;
-    std::unique_ptr<BackgroundWriter> writer_;
+    std::unique_ptr<BackgroundWriter> writer_; // after fd_: stops before the memfd closes
     std::string small_;
-    std::unique_ptr<char[]> scratch_; // room while the text is in ordinary memory
-    std::size_t scratchSize_ = 0;
     std::size_t size_ = 0;
     bool inMemoryForGood_ = false; // a memfd was refused: no second try
 };
