@@ -6,8 +6,10 @@
 # `sync`; each round a fresh program, as the core's run is a fresh process.
 # Two sources: 1 GiB of 41-byte lines and one line of 512 MiB. Prints each
 # round's wall and processor times, the median ratios against their targets,
-# and the peak memory of both.
+# and the window's peak memory.
 #   bench/window_bench.sh [ROUNDS]     default 3 rounds a source
+#   LONG_RUN=4G bench/window_bench.sh  instead, one run of that size cancelled
+#                                      with Escape, then one timed to its end
 # Needs a build in $BUILD (default build/: ./test or scripts/build). The
 # generated sources are kept in $BENCH_DIR (default /tmp/vorl-window-bench)
 # for the next run; delete the folder when done.
@@ -19,10 +21,12 @@ folder=${BENCH_DIR:-/tmp/vorl-window-bench}
 source "$root/tests/e2e/x_session.sh"
 
 vorl_pid=
+ping_pid=
 cleanup() {
+  [ -z "$ping_pid" ] || kill "$ping_pid" 2>/dev/null || true
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
   stop_x_server
-  rm -f "$folder/cp.txt" "$folder/core.txt" "$folder/window.txt"
+  rm -f "$folder/cp.txt" "$folder/core.txt" "$folder/window.txt" "$folder/pings.txt"
 }
 trap cleanup EXIT
 fail() {
@@ -33,6 +37,19 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The program's memory now, in bytes: resident anonymous and file memory plus
+# every byte of its memfds, touched or mapped or not (the texts live there).
+memory_now() {
+  local memfds
+  memfds=$(find "/proc/$1/fd" -lname '/memfd:*' -exec stat -L -c %s {} + 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
+  awk -v memfds="$memfds" '/^RssAnon|^RssFile/ { kb += $2 } END { printf "%.0f\n", kb * 1024 + memfds }' "/proc/$1/status"
+}
+peak=0
+sample_memory() {
+  local now_bytes
+  now_bytes=$(memory_now "$1")
+  [ "$now_bytes" -le "$peak" ] || peak=$now_bytes
+}
 
 mkdir -p "$folder"
 line='Nine bananas and a man named Ann ran on.' # 40 bytes: every kind of byte the rule touches, and others
@@ -53,38 +70,49 @@ time_cp() {
 }
 
 # Prints the core's wall time and its processor time (user and system), in
-# seconds, and its peak memory in bytes.
+# seconds. (Its peak memory, memfds counted, is copy_run_bench's to measure.)
 time_core() {
   rm -f "$folder/core.txt"
   sync
   local report
   report=$(/usr/bin/time -f 'cpu %U %S' "$build/bench/vorl_copy_file" "$1" "$folder/core.txt" 2>&1)
-  echo "$report" | awk '/^seconds/ { wall = $2 } /^peak_bytes/ { peak = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu, peak }'
+  echo "$report" | awk '/^seconds/ { wall = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu }'
 }
 
 # One click on "Do it" in the running program, timed until the destination
 # has its full size (the safe save renames the finished file into place) and
 # then the program's processor time stands still (both views drawn, idle).
-# Prints the wall time and the processor time the program used, in seconds.
+# Prints the wall time and the processor time the program used, in seconds,
+# its peak memory in bytes, memfds included, and the slowest answer to the
+# window manager's ping meanwhile, in milliseconds.
 time_window() {
   local bytes=$1 start first_ticks last ticks idle_since
   rm -f "$folder/window.txt"
   sync
   first_ticks=$(cpu_ticks "$vorl_pid")
+  peak=0
+  "$build/bench/wm_ping" "$main_window" >"$folder/pings.txt" &
+  ping_pid=$!
   start=$(now)
   click_do_it
   until [ -f "$folder/window.txt" ] && [ "$(stat -c %s "$folder/window.txt")" -eq "$bytes" ]; do
+    sample_memory "$vorl_pid"
     sleep 0.01
   done
   last=$(cpu_ticks "$vorl_pid")
   idle_since=$(now)
   while sleep 0.05; do
+    sample_memory "$vorl_pid"
     ticks=$(cpu_ticks "$vorl_pid")
     [ "$ticks" != "$last" ] || break
     last=$ticks
     idle_since=$(now)
   done
-  echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)")"
+  kill -TERM "$ping_pid"
+  wait "$ping_pid" || true
+  ping_pid=
+  echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)") $peak" \
+    "$(awk '{ print $6 }' "$folder/pings.txt")"
 }
 
 # Starts the program with the files chosen through its dialogs.
@@ -105,26 +133,25 @@ stop_window() {
 
 bench_source() {
   local name=$1 source_file=$2 round measured i
-  local cp_times=() core_times=() core_cpus=() window_times=() window_cpus=() core_peaks=() window_peaks=()
+  local cp_times=() core_times=() core_cpus=() window_times=() window_cpus=() window_peaks=() pings=()
   local bytes
   bytes=$(stat -c %s "$source_file")
   printf '\n%s (%d bytes)\n' "$name" "$bytes"
-  printf 'round  cp+sync  core (cpu)       window (cpu)     window/core  window/cp  cpu window/core\n'
+  printf 'round  cp+sync  core (cpu)       window (cpu)     window/core  window/cp  cpu window/core  slowest ping\n'
   for round in $(seq "$rounds"); do
     i=$((round - 1))
     cp_times+=("$(time_cp "$source_file")")
     measured=$(time_core "$source_file")
-    read -r core_times[i] core_cpus[i] core_peaks[i] <<<"$measured"
+    read -r core_times[i] core_cpus[i] <<<"$measured"
     start_window "$source_file"
     measured=$(time_window "$(stat -c %s "$folder/core.txt")")
-    read -r window_times[i] window_cpus[i] <<<"$measured"
-    window_peaks[i]=$(awk '/^VmHWM/ { print $2 * 1024 }' "/proc/$vorl_pid/status")
+    read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
     stop_window
     cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
-    printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f\n' "$round" "${cp_times[$i]}" \
-      "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
+    printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f  %9.0f ms\n' "$round" \
+      "${cp_times[$i]}" "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
       "$(calc "${window_times[$i]} / ${core_times[$i]}")" "$(calc "${window_times[$i]} / ${cp_times[$i]}")" \
-      "$(calc "${window_cpus[$i]} / ${core_cpus[$i]}")"
+      "$(calc "${window_cpus[$i]} / ${core_cpus[$i]}")" "${pings[$i]}"
   done
   local window_core window_cp cpu_window_core
   window_core=$(for i in "${!window_times[@]}"; do calc "${window_times[$i]} / ${core_times[$i]}"; done | median)
@@ -132,11 +159,50 @@ bench_source() {
   cpu_window_core=$(for i in "${!window_cpus[@]}"; do calc "${window_cpus[$i]} / ${core_cpus[$i]}"; done | median)
   printf 'median: window/core %.2f (target <= 1.10), window/cp+sync %.2f (target <= 2.2), cpu window/core %.2f\n' \
     "$window_core" "$window_cp" "$cpu_window_core"
-  printf 'peak memory against the source: core %.2f, window %.2f (medians)\n' \
-    "$(for p in "${core_peaks[@]}"; do calc "$p / $bytes"; done | median)" \
+  printf 'peak memory of the window against the source, memfds counted: %.2f (median)\n' \
     "$(for p in "${window_peaks[@]}"; do calc "$p / $bytes"; done | median)"
 }
 
+# A run long enough to watch: cancelled with Escape while its progress window
+# shows (the destination and its folder must stay exactly as they were), then
+# timed to its end like the rounds above, with a screenshot of the progress
+# window taken on the way.
+long_run() {
+  local size=$1 source_file="$folder/lines-$1.txt" before progress measured core_time
+  [ -f "$source_file" ] || yes "$line" | head -c "$size" >"$source_file" || true
+  printf '\n%s of 41-byte lines, cancelled, then run to the end\n' "$size"
+  printf 'old contents\n' >"$folder/window.txt"
+  before=$(ls -A "$folder"; md5sum "$folder/window.txt")
+  start_window "$source_file"
+  click_do_it
+  progress=$(wait_for_window Vorl) || fail "no progress window"
+  sleep 1
+  import -window root "$folder.progress-$size.png"
+  focus_window "$progress"
+  local escaped
+  escaped=$(now)
+  xdotool key Escape
+  wait_for_no_window Vorl || fail "the progress window stayed after Escape"
+  printf 'cancelled %.2f s after Escape; ' "$(calc "$(now) - $escaped")"
+  [ "$(ls -A "$folder"; md5sum "$folder/window.txt")" = "$before" ] || fail "the cancelled run changed the folder"
+  echo "the destination and its folder unchanged; screenshot $folder.progress-$size.png"
+  rm "$folder/window.txt"
+  printf 'cp+sync %.2f s\n' "$(time_cp "$source_file")"
+  read -r core_time _ <<<"$(time_core "$source_file")"
+  printf 'core %.2f s\n' "$core_time"
+  focus_window "$main_window"
+  measured=$(time_window "$(stat -c %s "$folder/core.txt")")
+  printf 'window %.2f s (cpu %.2f s), peak memory %.2f of the source, slowest ping %.0f ms\n' \
+    "$(echo "$measured" | cut -d' ' -f1)" "$(echo "$measured" | cut -d' ' -f2)" \
+    "$(calc "$(echo "$measured" | cut -d' ' -f3) / $(stat -c %s "$source_file")")" "$(echo "$measured" | cut -d' ' -f4)"
+  stop_window
+  cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
+}
+
 echo "commit $(git -C "$root" rev-parse --short HEAD), $rounds rounds a source, load average $(cut -d' ' -f1 /proc/loadavg)"
+if [ -n "${LONG_RUN:-}" ]; then
+  long_run "$LONG_RUN"
+  exit 0
+fi
 bench_source "1 GiB of 41-byte lines" "$lines_source"
 bench_source "one line of 512 MiB" "$single_line_source"
