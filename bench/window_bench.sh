@@ -36,19 +36,20 @@ fail() {
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# The program's memory now, in bytes: resident anonymous and file memory plus
-# every byte of its memfds, touched or mapped or not (the texts live there).
-memory_now() {
+# Sets ticks to the processor time process $1 has used (user and system).
+read_cpu_ticks() {
+  local fields
+  read -r -a fields <"/proc/$1/stat"
+  ticks=$((fields[13] + fields[14]))
+}
+# The program's peak memory, in bytes, read once it is idle: its peak resident
+# memory (VmHWM) plus every byte of its memfds, touched or mapped or not (the
+# texts live there, and both are alive at the end). Read once, not sampled
+# during the run: a sampler in the shell would take the processor from it.
+peak_memory() {
   local memfds
   memfds=$(find "/proc/$1/fd" -lname '/memfd:*' -exec stat -L -c %s {} + 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
-  awk -v memfds="$memfds" '/^RssAnon|^RssFile/ { kb += $2 } END { printf "%.0f\n", kb * 1024 + memfds }' "/proc/$1/status"
-}
-peak=0
-sample_memory() {
-  local now_bytes
-  now_bytes=$(memory_now "$1")
-  [ "$now_bytes" -le "$peak" ] || peak=$now_bytes
+  awk -v memfds="$memfds" '/^VmHWM/ { printf "%.0f\n", $2 * 1024 + memfds }' "/proc/$1/status"
 }
 
 mkdir -p "$folder"
@@ -80,38 +81,43 @@ time_core() {
 }
 
 # One click on "Do it" in the running program, timed until the destination
-# has its full size (the safe save renames the finished file into place) and
-# then the program's processor time stands still (both views drawn, idle).
+# is there (the safe save links the finished file into place) and then the
+# program's processor time stands still (both views drawn, idle). The waits
+# start no process, which would take the processor from the run: they sleep
+# by reading a pipe no one writes to and read the clock and /proc themselves.
 # Prints the wall time and the processor time the program used, in seconds,
 # its peak memory in bytes, memfds included, and the slowest answer to the
 # window manager's ping meanwhile, in milliseconds.
 time_window() {
-  local bytes=$1 start first_ticks last ticks idle_since
+  local bytes=$1 start first_ticks last idle_since pause
   rm -f "$folder/window.txt"
   sync
-  first_ticks=$(cpu_ticks "$vorl_pid")
-  peak=0
+  exec {pause}<> <(:)
+  read_cpu_ticks "$vorl_pid"
+  first_ticks=$ticks
   "$build/bench/wm_ping" "$main_window" >"$folder/pings.txt" &
   ping_pid=$!
-  start=$(now)
+  start=$EPOCHREALTIME
   click_do_it
-  until [ -f "$folder/window.txt" ] && [ "$(stat -c %s "$folder/window.txt")" -eq "$bytes" ]; do
-    sample_memory "$vorl_pid"
-    sleep 0.01
+  until [ -f "$folder/window.txt" ]; do
+    read -r -t 0.01 -u "$pause" || true
   done
-  last=$(cpu_ticks "$vorl_pid")
-  idle_since=$(now)
-  while sleep 0.05; do
-    sample_memory "$vorl_pid"
-    ticks=$(cpu_ticks "$vorl_pid")
+  read_cpu_ticks "$vorl_pid"
+  last=$ticks
+  idle_since=$EPOCHREALTIME
+  for (( ; ; )); do
+    read -r -t 0.05 -u "$pause" || true
+    read_cpu_ticks "$vorl_pid"
     [ "$ticks" != "$last" ] || break
     last=$ticks
-    idle_since=$(now)
+    idle_since=$EPOCHREALTIME
   done
+  exec {pause}<&-
+  [ "$(stat -c %s "$folder/window.txt")" -eq "$bytes" ] || fail "the window's destination has the wrong size"
   kill -TERM "$ping_pid"
   wait "$ping_pid" || true
   ping_pid=
-  echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)") $peak" \
+  echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)") $(peak_memory "$vorl_pid")" \
     "$(awk '{ print $6 }' "$folder/pings.txt")"
 }
 
@@ -140,10 +146,14 @@ bench_source() {
   printf 'round  cp+sync  core (cpu)       window (cpu)     window/core  window/cp  cpu window/core  slowest ping\n'
   for round in $(seq "$rounds"); do
     i=$((round - 1))
+    # The window is made ready first, so that the three runs follow each
+    # other with no pause: memory left idle for a few seconds costs far
+    # more to touch again here, and the dialogs take that long.
+    start_window "$source_file"
     cp_times+=("$(time_cp "$source_file")")
     measured=$(time_core "$source_file")
     read -r core_times[i] core_cpus[i] <<<"$measured"
-    start_window "$source_file"
+    focus_window "$main_window"
     measured=$(time_window "$(stat -c %s "$folder/core.txt")")
     read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
     stop_window
