@@ -71,13 +71,18 @@ time_cp() {
 }
 
 # Prints the core's wall time and its processor time (user and system), in
-# seconds. (Its peak memory, memfds counted, is copy_run_bench's to measure.)
+# seconds, and its destination's size and MD5 sum. (Its peak memory, memfds
+# counted, is copy_run_bench's to measure.)
 time_core() {
   rm -f "$folder/core.txt"
   sync
   local report
   report=$(/usr/bin/time -f 'cpu %U %S' "$build/bench/vorl_copy_file" "$1" "$folder/core.txt" 2>&1)
-  echo "$report" | awk '/^seconds/ { wall = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu }'
+  echo "$(echo "$report" | awk '/^seconds/ { wall = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu }')" \
+    "$(stat -c %s "$folder/core.txt")" "$(md5sum <"$folder/core.txt" | cut -d' ' -f1)"
+  # Gone before the window's run, which should not find the machine's memory
+  # holding four files of the source's size in the page cache.
+  rm -f "$folder/core.txt"
 }
 
 # One click on "Do it" in the running program, timed until the destination
@@ -138,7 +143,7 @@ stop_window() {
 }
 
 bench_source() {
-  local name=$1 source_file=$2 round measured i
+  local name=$1 source_file=$2 round measured i core_size core_md5
   local cp_times=() core_times=() core_cpus=() window_times=() window_cpus=() window_peaks=() pings=()
   local bytes
   bytes=$(stat -c %s "$source_file")
@@ -152,12 +157,12 @@ bench_source() {
     start_window "$source_file"
     cp_times+=("$(time_cp "$source_file")")
     measured=$(time_core "$source_file")
-    read -r core_times[i] core_cpus[i] <<<"$measured"
+    read -r core_times[i] core_cpus[i] core_size core_md5 <<<"$measured"
     focus_window "$main_window"
-    measured=$(time_window "$(stat -c %s "$folder/core.txt")")
+    measured=$(time_window "$core_size")
     read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
     stop_window
-    cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
+    [ "$(md5sum <"$folder/window.txt" | cut -d' ' -f1)" = "$core_md5" ] || fail "the window's destination differs from the core's"
     printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f  %9.0f ms\n' "$round" \
       "${cp_times[$i]}" "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
       "$(calc "${window_times[$i]} / ${core_times[$i]}")" "$(calc "${window_times[$i]} / ${cp_times[$i]}")" \
@@ -178,7 +183,7 @@ bench_source() {
 # timed to its end like the rounds above, with a screenshot of the progress
 # window taken on the way.
 long_run() {
-  local size=$1 source_file="$folder/lines-$1.txt" before progress measured core_time
+  local size=$1 source_file="$folder/lines-$1.txt" before progress measured core_time core_size core_md5
   [ -f "$source_file" ] || yes "$line" | head -c "$size" >"$source_file" || true
   printf '\n%s of 41-byte lines, cancelled, then run to the end\n' "$size"
   printf 'old contents\n' >"$folder/window.txt"
@@ -198,15 +203,15 @@ long_run() {
   echo "the destination and its folder unchanged; screenshot $folder.progress-$size.png"
   rm "$folder/window.txt"
   printf 'cp+sync %.2f s\n' "$(time_cp "$source_file")"
-  read -r core_time _ <<<"$(time_core "$source_file")"
+  read -r core_time _ core_size core_md5 <<<"$(time_core "$source_file")"
   printf 'core %.2f s\n' "$core_time"
   focus_window "$main_window"
-  measured=$(time_window "$(stat -c %s "$folder/core.txt")")
+  measured=$(time_window "$core_size")
   printf 'window %.2f s (cpu %.2f s), peak memory %.2f of the source, slowest ping %.0f ms\n' \
     "$(echo "$measured" | cut -d' ' -f1)" "$(echo "$measured" | cut -d' ' -f2)" \
     "$(calc "$(echo "$measured" | cut -d' ' -f3) / $(stat -c %s "$source_file")")" "$(echo "$measured" | cut -d' ' -f4)"
   stop_window
-  cmp -s "$folder/window.txt" "$folder/core.txt" || fail "the window's destination differs from the core's"
+  [ "$(md5sum <"$folder/window.txt" | cut -d' ' -f1)" = "$core_md5" ] || fail "the window's destination differs from the core's"
 }
 
 echo "commit $(git -C "$root" rev-parse --short HEAD), $rounds rounds a source, load average $(cut -d' ' -f1 /proc/loadavg)"
