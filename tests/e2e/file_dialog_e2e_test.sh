@@ -7,28 +7,14 @@ set -euo pipefail
 vorl=$1
 scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x_session.sh"
+failure_picture="file-dialog-e2e-$scenario"
+source "$here/program_session.sh"
 
-work=$(mktemp -d)
 # Qt's dialog keeps its state in the user's settings: a home of the test's
 # own, away from the folders typed (a home beside them would have Qt list
 # their parent before the typing starts, which hides faults of the typing).
 home=$(mktemp -d)
-vorl_log="$work/vorl.log"
-vorl_pid=
-cleanup() {
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work" "$home"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  import -window root "$work/../file-dialog-e2e-$scenario-failure.png" 2>/dev/null || true
-  exit 1
-}
+end_more() { rm -rf "$home"; }
 
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 

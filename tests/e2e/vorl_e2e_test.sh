@@ -6,24 +6,8 @@ set -euo pipefail
 vorl=$1
 scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x_session.sh"
-
-work=$(mktemp -d)
-vorl_log="$work/vorl.log"
-vorl_pid=
-cleanup() {
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  import -window root "$work/../vorl-e2e-$scenario-failure.png" 2>/dev/null || true
-  exit 1
-}
+failure_picture="vorl-e2e-$scenario"
+source "$here/program_session.sh"
 
 # Expects a message box captioned "Vorl", closes it with Enter and checks the window goes on.
 expect_message_box() {

@@ -7,28 +7,13 @@ set -euo pipefail
 vorl=$1
 scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x_session.sh"
+failure_picture="vorl-long-run-$scenario"
+source "$here/program_session.sh"
 
-work=$(mktemp -d)
 files="$work/files"
 mkdir "$files"
-vorl_log="$work/vorl.log"
-vorl_pid=
 feeder_pid=
-cleanup() {
-  [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  import -window root "$work/../vorl-long-run-$scenario-failure.png" 2>/dev/null || true
-  exit 1
-}
+end_more() { [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true; }
 
 # The progress window and the message boxes are both captioned "Vorl".
 progress_title="Vorl"

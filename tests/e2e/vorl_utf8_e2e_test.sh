@@ -9,24 +9,8 @@
 set -euo pipefail
 vorl=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x_session.sh"
-
-work=$(mktemp -d)
-vorl_log="$work/vorl.log"
-vorl_pid=
-cleanup() {
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  import -window root "$work/../vorl-e2e-utf8-failure.png" 2>/dev/null || true
-  exit 1
-}
+failure_picture="vorl-e2e-utf8"
+source "$here/program_session.sh"
 
 # Clicks with button $5 at $3, $4 pixels inside the control at $1, $2 of the
 # stored layout, scaled as the window was (its client width is 488 at scale 1).

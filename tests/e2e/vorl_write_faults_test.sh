@@ -9,27 +9,12 @@ set -euo pipefail
 vorl=$1
 scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x_session.sh"
+source "$here/program_session.sh"
 
-work=$(mktemp -d)
 files="$work/files" # the folder of the source and the destination: nothing may appear in it
 mkdir "$files"
-vorl_log="$work/vorl.log"
-vorl_pid=
 reader_pid=
-cleanup() {
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  exit 1
-}
+end_more() { [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true; }
 
 # Waits for the message box, keeps its picture in $work/$1.png, closes it and
 # checks that the program and its window carry on.

@@ -7,23 +7,7 @@
 set -euo pipefail
 prefix=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/x_session.sh"
-
-work=$(mktemp -d)
-vorl_log="$work/vorl.log"
-vorl_pid=
-cleanup() {
-  [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
-  stop_x_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  cat "$vorl_log" >&2 2>/dev/null || true
-  exit 1
-}
+source "$here/../e2e/program_session.sh"
 
 # The sizes of the icon as the installed PNGs have them, one "W x H" a line.
 installed_sizes=$(cd "$prefix/share/icons/hicolor" && ls -d [0-9]*x[0-9]* | sed 's/\([0-9]*\)x\([0-9]*\)/\1 x \2/' | sort)
