@@ -21,9 +21,7 @@ folder=${BENCH_DIR:-/tmp/vorl-window-bench}
 source "$root/tests/e2e/x_session.sh"
 
 vorl_pid=
-ping_pid=
 cleanup() {
-  [ -z "$ping_pid" ] || kill "$ping_pid" 2>/dev/null || true
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
   stop_x_server
   rm -f "$folder/cp.txt" "$folder/core.txt" "$folder/window.txt" "$folder/pings.txt"
@@ -94,7 +92,8 @@ time_core() {
 # its peak memory in bytes, memfds included, and the slowest answer to the
 # window manager's ping meanwhile, in milliseconds.
 time_window() {
-  local bytes=$1 start first_ticks last idle_since pause
+  # wm_ping is stopped here; should the bench end early, it ends with the X server.
+  local bytes=$1 start first_ticks last idle_since pause ping_pid
   rm -f "$folder/window.txt"
   sync
   exec {pause}<> <(:)
@@ -121,7 +120,6 @@ time_window() {
   [ "$(stat -c %s "$folder/window.txt")" -eq "$bytes" ] || fail "the window's destination has the wrong size"
   kill -TERM "$ping_pid"
   wait "$ping_pid" || true
-  ping_pid=
   echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)") $(peak_memory "$vorl_pid")" \
     "$(awk '{ print $6 }' "$folder/pings.txt")"
 }
