@@ -1,6 +1,7 @@
 #include "massage/file_writer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -26,6 +27,61 @@ constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
 // Below this, one write() costs less than lending the pages through a pipe.
 constexpr std::size_t kLendAtLeast = std::size_t { 64 } << 10;
 
+std::uint64_t alignDown(std::uint64_t n, std::uint64_t alignment)
+{
+    return n - n % alignment;
+}
+
+/// A read-only mapping of part of a file, unmapped when it goes.
+class MappedPages {
+public:
+    MappedPages(int fd, std::uint64_t offset, std::uint64_t length)
+        : length_(length)
+        , data_(::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset)))
+    {
+    }
+    MappedPages(const MappedPages&) = delete;
+    MappedPages& operator=(const MappedPages&) = delete;
+    ~MappedPages()
+    {
+        if (valid())
+            ::munmap(data_, length_);
+    }
+
+    bool valid() const { return data_ != MAP_FAILED; }
+    const char* data() const { return static_cast<const char*>(data_); }
+
+private:
+    std::uint64_t length_;
+    void* data_;
+};
+
+/// Writes to an open file go straight to the disk (O_DIRECT) while this lives;
+/// afterwards, for the rest of the save and whatever follows, through the page cache again.
+class DirectWrites {
+public:
+    explicit DirectWrites(int fd)
+        : fd_(fd)
+        , flags_(::fcntl(fd, F_GETFL))
+        , on_(flags_ >= 0 && ::fcntl(fd, F_SETFL, flags_ | O_DIRECT) == 0)
+    {
+    }
+    DirectWrites(const DirectWrites&) = delete;
+    DirectWrites& operator=(const DirectWrites&) = delete;
+    ~DirectWrites()
+    {
+        if (on_)
+            ::fcntl(fd_, F_SETFL, flags_);
+    }
+
+    bool on() const { return on_; }
+
+private:
+    int fd_;
+    int flags_;
+    bool on_;
+};
+
 bool isRegularFile(int fd)
 {
     struct stat status { };
@@ -49,7 +105,9 @@ FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     // Lent pages and pages of the source moved into a pipe or a device would be read
     // later, after the text may have changed: only a regular file copies them at once.
     , lending_(regularFile_)
+    , direct_(regularFile_)
     , kernelCopy_(regularFile_ ? KernelCopy::CopyFileRange : KernelCopy::None)
+    , pageSize_(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
 {
 }
 
@@ -88,6 +146,22 @@ void FileWriter::write(std::string_view bytes)
 
 void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
 {
+    // Up to the file's next page boundary and after the last whole page the
+    // bytes go through the page cache; the pages between go straight to the
+    // disk where the source lines up with the file.
+    const std::uint64_t position = start_ + written_;
+    const std::uint64_t head = std::min(length, (pageSize_ - position % pageSize_) % pageSize_);
+    if (offset % pageSize_ != position % pageSize_) {
+        copyThroughCache(fd, offset, length);
+        return;
+    }
+    copyThroughCache(fd, offset, head);
+    const std::uint64_t direct = writeDirect(fd, offset + head, alignDown(length - head, pageSize_));
+    copyThroughCache(fd, offset + head + direct, length - head - direct);
+}
+
+void FileWriter::copyThroughCache(int fd, std::uint64_t offset, std::uint64_t length)
+{
     while (length > 0) {
         const std::uint64_t piece = nextPiece(length);
         if (!copyInKernel(fd, offset, piece))
@@ -95,6 +169,47 @@ void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
         offset += piece;
         length -= piece;
     }
+}
+
+/// Writes length bytes of fd from offset, both whole pages at page boundaries
+/// of the source and of the file, with O_DIRECT: from the source's pages to
+/// the disk, past the page cache. For a file of gigabytes this was measured
+/// several times quicker than filling the page cache and flushing it, whose
+/// fresh pages cost the most. Gives how many bytes it wrote: fewer than length
+/// where the file or the source does not take part (a file that refuses is
+/// not asked again); fails with EWriteError where writing fails.
+std::uint64_t FileWriter::writeDirect(int fd, std::uint64_t offset, std::uint64_t length)
+{
+    if (!direct_ || length == 0)
+        return 0;
+    const MappedPages source(fd, offset, length);
+    if (!source.valid())
+        return 0;
+    const DirectWrites directWrites(fd_);
+    if (!directWrites.on()) {
+        direct_ = false;
+        return 0;
+    }
+    std::uint64_t done = 0;
+    while (done < length) {
+        // A report may fall inside a page; the piece then runs on to the page's end.
+        const std::uint64_t piece = std::max(alignDown(nextPiece(length - done), pageSize_), pageSize_);
+        const ssize_t n = ::write(fd_, source.data() + done, static_cast<std::size_t>(piece));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EINVAL) {
+            // Alignment that this file system does not take, or no direct writes at all.
+            direct_ = false;
+            break;
+        }
+        if (n <= 0)
+            throw EWriteError();
+        wrote(static_cast<std::uint64_t>(n));
+        done += static_cast<std::uint64_t>(n);
+        if (static_cast<std::uint64_t>(n) % pageSize_ != 0)
+            break; // a short write leaves the file off its page boundary
+    }
+    return done;
 }
 
 void FileWriter::writeAll(std::string_view piece)

@@ -21,8 +21,9 @@ public:
 
     /// Appends bytes. Fails with EWriteError.
     void write(std::string_view bytes);
-    /// Appends length bytes of the open file fd from offset, copied inside the kernel where it can
-    /// (no pass through user memory). Fails with EWriteError.
+    /// Appends length bytes of the open file fd from offset, which can be mapped: straight to the
+    /// disk where both line up, else copied inside the kernel where it can (no pass through user
+    /// memory). Fails with EWriteError.
     void copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
 
 private:
@@ -31,6 +32,8 @@ private:
     void wrote(std::uint64_t n);
     bool lend(std::string_view piece);
     void writeAll(std::string_view piece);
+    void copyThroughCache(int from, std::uint64_t offset, std::uint64_t length);
+    std::uint64_t writeDirect(int from, std::uint64_t offset, std::uint64_t length);
     bool copyInKernel(int from, std::uint64_t offset, std::uint64_t length);
     void readAndWrite(int from, std::uint64_t offset, std::uint64_t length);
 
@@ -43,10 +46,12 @@ private:
     std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
     std::uint64_t nextReport_ = 0;
     bool lending_; // whether user memory may still be lent to a pipe (vmsplice) and spliced in
+    bool direct_; // whether whole pages may still go straight to the disk (a regular file)
     UniqueFd pipeIn_;
     UniqueFd pipeOut_;
     std::size_t pipeSize_ = 0;
     enum class KernelCopy { CopyFileRange, Sendfile, None } kernelCopy_;
+    std::uint64_t pageSize_;
 };
 
 } // namespace massage

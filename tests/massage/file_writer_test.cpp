@@ -57,6 +57,11 @@ const MixCase kMixCases[] = {
     { "MixedAcrossProgressReports",
         { { false, 0, 100 }, { true, 100, 5 * kMiB }, { false, 5 * kMiB + 100, 3 * kMiB }, { true, 7, 1 },
             { false, 3, 70000 }, { true, 12 * kMiB - 1, 1 }, { true, 1, 6 * kMiB + 3 } } },
+    // Copies that line up with the file's pages go past the page cache, with
+    // what lies before the first whole page and after the last through it.
+    { "CopiesLinedUpWithTheFilesPages",
+        { { false, 0, 10 }, { true, 10, 3 * kMiB }, { true, 3 * kMiB + 10, 4096 }, { true, 4096, 4096 },
+            { true, 4096 + 10, 5 * kMiB + 4095 } } },
 };
 
 enum class Source { SealedMemfd, FileOnDisk };
