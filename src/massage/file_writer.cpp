@@ -24,6 +24,8 @@ constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
 // How much is written between two requests to start writing back to disk.
 constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
+// How much is written straight to the disk between two flushes of its cache.
+constexpr std::uint64_t kFlushSpacing = std::uint64_t { 128 } << 20;
 // Below this, one write() costs less than lending the pages through a pipe.
 constexpr std::size_t kLendAtLeast = std::size_t { 64 } << 10;
 
@@ -182,9 +184,6 @@ std::uint64_t FileWriter::writeDirect(int fd, std::uint64_t offset, std::uint64_
 {
     if (!direct_ || length == 0)
         return 0;
-    const MappedPages source(fd, offset, length);
-    if (!source.valid())
-        return 0;
     const DirectWrites directWrites(fd_);
     if (!directWrites.on()) {
         direct_ = false;
@@ -194,9 +193,14 @@ std::uint64_t FileWriter::writeDirect(int fd, std::uint64_t offset, std::uint64_
     while (done < length) {
         // A report may fall inside a page; the piece then runs on to the page's end.
         const std::uint64_t piece = std::max(alignDown(nextPiece(length - done), pageSize_), pageSize_);
-        const ssize_t n = ::write(fd_, source.data() + done, static_cast<std::size_t>(piece));
-        if (n < 0 && errno == EINTR)
-            continue;
+        // A piece at a time, so that the process never maps more than a piece of the text.
+        const MappedPages source(fd, offset + done, piece);
+        if (!source.valid())
+            break;
+        ssize_t n;
+        do
+            n = ::write(fd_, source.data(), static_cast<std::size_t>(piece));
+        while (n < 0 && errno == EINTR);
         if (n < 0 && errno == EINVAL) {
             // Alignment that this file system does not take, or no direct writes at all.
             direct_ = false;
@@ -206,10 +210,26 @@ std::uint64_t FileWriter::writeDirect(int fd, std::uint64_t offset, std::uint64_
             throw EWriteError();
         wrote(static_cast<std::uint64_t>(n));
         done += static_cast<std::uint64_t>(n);
+        flushNowAndThen(static_cast<std::uint64_t>(n));
         if (static_cast<std::uint64_t>(n) % pageSize_ != 0)
             break; // a short write leaves the file off its page boundary
     }
     return done;
+}
+
+/// Direct writes can get far ahead of the disk's own cache (here, a virtual
+/// disk's host), and the final fsync then waits for all of it in one call
+/// that answers no events for seconds. Flushing as the file grows keeps each
+/// wait short, for about the same time in all.
+void FileWriter::flushNowAndThen(std::uint64_t written)
+{
+    unflushed_ += written;
+    if (unflushed_ < kFlushSpacing)
+        return;
+    // An error is told to one flush only: it must be reported here, not left to the final fsync.
+    if (::fdatasync(fd_) != 0)
+        throw EWriteError();
+    unflushed_ = 0;
 }
 
 void FileWriter::writeAll(std::string_view piece)

@@ -34,6 +34,7 @@ private:
     void writeAll(std::string_view piece);
     void copyThroughCache(int from, std::uint64_t offset, std::uint64_t length);
     std::uint64_t writeDirect(int from, std::uint64_t offset, std::uint64_t length);
+    void flushNowAndThen(std::uint64_t written);
     bool copyInKernel(int from, std::uint64_t offset, std::uint64_t length);
     void readAndWrite(int from, std::uint64_t offset, std::uint64_t length);
 
@@ -45,6 +46,7 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
     std::uint64_t nextReport_ = 0;
+    std::uint64_t unflushed_ = 0; // written straight to the disk since its cache was last flushed
     bool lending_; // whether user memory may still be lent to a pipe (vmsplice) and spliced in
     bool direct_; // whether whole pages may still go straight to the disk (a regular file)
     UniqueFd pipeIn_;
