@@ -25,7 +25,7 @@ constexpr std::size_t kWriteChunk = std::size_t { 1 } << 20;
 // How much is written between two requests to start writing back to disk.
 constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
 // How much is written straight to the disk between two flushes of its cache.
-constexpr std::uint64_t kFlushSpacing = std::uint64_t { 128 } << 20;
+constexpr std::uint64_t kFlushSpacing = std::uint64_t { 256 } << 20;
 // Below this, one write() costs less than lending the pages through a pipe.
 constexpr std::size_t kLendAtLeast = std::size_t { 64 } << 10;
 

@@ -1,11 +1,14 @@
 // Real faults while saving, each made in a child process where it would end
-// the process: a file-size limit smaller than the output, a pipe whose reader
-// goes away, a kill in the middle of the save.
+// the process or outlive the test: a file-size limit smaller than the output,
+// a full file system, a pipe whose reader goes away, a kill in the middle of
+// the save.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +99,51 @@ TEST_P(SafeSaveOverTheFileSizeLimit, ReportsAWriteErrorAndLeavesTheFolderAsItWas
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOverTheFileSizeLimit,
+    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
+    [](const testing::TestParamInfo<LimitParam>& row) {
+        return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
+    });
+
+const std::string kCannotMount = "this process may not mount a file system";
+
+/// Mounts a file system of 4 MiB over folder, in a mount namespace of the
+/// calling process's own, so that it goes when the process ends; false where
+/// the process may not.
+bool mountSmallFileSystemOver(const std::string& folder)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") == 0;
+}
+
+class SafeSaveOnAFullFileSystem : public testing::TestWithParam<LimitParam> { };
+
+TEST_P(SafeSaveOnAFullFileSystem, ReportsAWriteErrorAndLeavesTheFolderAsItWas)
+{
+    const auto& [fill, destinationExists] = GetParam();
+    TempFolder folder;
+    const std::string bytes(8 << 20, 'x'); // whole pages: a copy goes straight to the disk
+    const UniqueFd text(testfiles::sealedMemfd(bytes));
+
+    // The folder lives in the child's own mount namespace: the child checks it.
+    const testfiles::Outcome outcome = testfiles::outcomeInChild([&] {
+        if (!mountSmallFileSystemOver(folder.path()))
+            throw std::runtime_error(kCannotMount);
+        if (destinationExists)
+            testfiles::writeFile(folder / "destination", kOldDestination);
+        const std::string before = snapshotOf(folder);
+        const testfiles::Outcome saved
+            = testfiles::outcomeOf([&] { save(folder / "destination", bytes, text.get(), fill); });
+        if (snapshotOf(folder) != before)
+            throw std::runtime_error("the save changed the folder");
+        if (saved != threw<EWriteError>("Stream write error"))
+            throw std::runtime_error("the save ended as " + saved.type + ": " + saved.message);
+    });
+    if (outcome.message == kCannotMount)
+        GTEST_SKIP() << kCannotMount;
+    EXPECT_EQ(outcome, testfiles::returned());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOnAFullFileSystem,
     testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
     [](const testing::TestParamInfo<LimitParam>& row) {
         return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
