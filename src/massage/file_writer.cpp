@@ -152,11 +152,11 @@ void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
     // bytes go through the page cache; the pages between go straight to the
     // disk where the source lines up with the file.
     const std::uint64_t position = start_ + written_;
-    const std::uint64_t head = std::min(length, (pageSize_ - position % pageSize_) % pageSize_);
     if (offset % pageSize_ != position % pageSize_) {
         copyThroughCache(fd, offset, length);
         return;
     }
+    const std::uint64_t head = std::min(length, (pageSize_ - position % pageSize_) % pageSize_);
     copyThroughCache(fd, offset, head);
     const std::uint64_t direct = writeDirect(fd, offset + head, alignDown(length - head, pageSize_));
     copyThroughCache(fd, offset + head + direct, length - head - direct);

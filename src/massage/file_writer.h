@@ -21,9 +21,9 @@ public:
 
     /// Appends bytes. Fails with EWriteError.
     void write(std::string_view bytes);
-    /// Appends length bytes of the open file fd from offset, which can be mapped: straight to the
-    /// disk where both line up, else copied inside the kernel where it can (no pass through user
-    /// memory). Fails with EWriteError.
+    /// Appends length bytes of the open file fd from offset, with no pass through user memory:
+    /// the whole pages straight to the disk where fd can be mapped and its pages line up with the
+    /// file's, the rest copied inside the kernel where it can. Fails with EWriteError.
     void copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
 
 private:

@@ -97,8 +97,8 @@ void LineList::loadFromFile(const std::string& path, const Progress& progress)
 
 void LineList::saveToFile(const std::string& path, const Progress& progress) const
 {
-    // The store's bytes go from its memfd to the file inside the kernel; only
-    // the bytes typed since pass through user memory.
+    // The store's bytes go from its memfd straight to the disk, or to the file
+    // inside the kernel; only the bytes typed since pass through user memory.
     saveFileSafely(
         path, size(),
         [this](FileWriter& writer) {

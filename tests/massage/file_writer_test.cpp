@@ -135,14 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileWriterMix,
 
 TEST(FileWriter, CopyingPastTheEndOfTheSourceFails)
 {
-    for (const Source source : { Source::SealedMemfd, Source::FileOnDisk }) {
-        TempFolder folder;
-        const UniqueFd from(openSource(source, folder));
-        UniqueFd to(::open((folder / "destination").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        ASSERT_TRUE(to.valid());
-        FileWriter writer(to.get(), 0, {});
-        EXPECT_THROW_MESSAGE(
-            writer.copyFrom(from.get(), text().size() - 10, 11), massage::EWriteError, "Stream write error");
+    struct Copy {
+        std::size_t offset;
+        std::size_t length;
+    };
+    // A byte past the end; whole pages past the end, which would go straight to the disk.
+    for (const Copy copy : { Copy { text().size() - 10, 11 }, Copy { 0, text().size() + 3 * 4096 } }) {
+        for (const Source source : { Source::SealedMemfd, Source::FileOnDisk }) {
+            TempFolder folder;
+            const UniqueFd from(openSource(source, folder));
+            UniqueFd to(::open((folder / "destination").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            ASSERT_TRUE(to.valid());
+            FileWriter writer(to.get(), 0, {});
+            EXPECT_THROW_MESSAGE(
+                writer.copyFrom(from.get(), copy.offset, copy.length), massage::EWriteError, "Stream write error");
+        }
     }
 }
 
