@@ -3,7 +3,7 @@
 // in pairs in the same run (which goes first alternates), and prints each
 // pair's ratio and the medians:
 //   save_bench [runs] [size in MiB]
-// The save is timed two ways: copyFrom() of the memfd (the kernel copies) and
+// The save is timed two ways: copyFrom() of the memfd (its pages straight to the disk) and
 // write() of a read-only mapping of it, mapped in advance as a text in memory
 // would be (the bytes pass through user memory).
 // Each save's time is split at its last progress report, which comes when

@@ -17,8 +17,12 @@ start_x_server() {
   rm -f "$display_file"
 }
 
+# Waits for the server to end: one still cleaning up can remove the socket of
+# the next test's server, which may have taken the same display number.
 stop_x_server() {
-  [ -z "${x_server_pid:-}" ] || kill "$x_server_pid" 2>/dev/null || true
+  [ -n "${x_server_pid:-}" ] || return 0
+  kill "$x_server_pid" 2>/dev/null || true
+  wait "$x_server_pid" 2>/dev/null || true
 }
 
 # Waits until a window whose title is exactly $1 is shown; prints its id.
