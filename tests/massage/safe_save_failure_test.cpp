@@ -73,9 +73,14 @@ void defaultAction(int signal)
         throw std::runtime_error("sigaction");
 }
 
-using LimitParam = std::tuple<Fill, bool>; // how the bytes come, whether the destination exists
+using FillParam = std::tuple<Fill, bool>; // how the bytes come, whether the destination exists
 
-class SafeSaveOverTheFileSizeLimit : public testing::TestWithParam<LimitParam> { };
+std::string fillAndDestinationName(const testing::TestParamInfo<FillParam>& row)
+{
+    return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
+}
+
+class SafeSaveOverTheFileSizeLimit : public testing::TestWithParam<FillParam> { };
 
 TEST_P(SafeSaveOverTheFileSizeLimit, ReportsAWriteErrorAndLeavesTheFolderAsItWas)
 {
@@ -100,9 +105,7 @@ TEST_P(SafeSaveOverTheFileSizeLimit, ReportsAWriteErrorAndLeavesTheFolderAsItWas
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOverTheFileSizeLimit,
     testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    [](const testing::TestParamInfo<LimitParam>& row) {
-        return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
-    });
+    fillAndDestinationName);
 
 const std::string kCannotMount = "this process may not mount a file system";
 
@@ -115,7 +118,7 @@ bool mountSmallFileSystemOver(const std::string& folder)
         && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") == 0;
 }
 
-class SafeSaveOnAFullFileSystem : public testing::TestWithParam<LimitParam> { };
+class SafeSaveOnAFullFileSystem : public testing::TestWithParam<FillParam> { };
 
 TEST_P(SafeSaveOnAFullFileSystem, ReportsAWriteErrorAndLeavesTheFolderAsItWas)
 {
@@ -145,9 +148,7 @@ TEST_P(SafeSaveOnAFullFileSystem, ReportsAWriteErrorAndLeavesTheFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOnAFullFileSystem,
     testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    [](const testing::TestParamInfo<LimitParam>& row) {
-        return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
-    });
+    fillAndDestinationName);
 
 class SafeSaveToAPipeWhoseReaderGoes : public testing::TestWithParam<Fill> { };
 
@@ -203,9 +204,7 @@ long long sizeOfFileHeldIn(pid_t pid, const std::string& folder)
     return -1;
 }
 
-using KillParam = std::tuple<Fill, bool>;
-
-class SafeSaveKilled : public testing::TestWithParam<KillParam> { };
+class SafeSaveKilled : public testing::TestWithParam<FillParam> { };
 
 TEST_P(SafeSaveKilled, InTheMiddleLeavesTheFolderAsItWas)
 {
@@ -259,8 +258,6 @@ TEST_P(SafeSaveKilled, InTheMiddleLeavesTheFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveKilled,
     testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    [](const testing::TestParamInfo<KillParam>& row) {
-        return fillName(std::get<0>(row.param)) + (std::get<1>(row.param) ? "OverAFile" : "ToANewFile");
-    });
+    fillAndDestinationName);
 
 } // namespace
