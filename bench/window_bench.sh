@@ -68,6 +68,13 @@ time_cp() {
   rm -f "$folder/cp.txt"
 }
 
+md5_of() { md5sum <"$1" | cut -d' ' -f1; }
+
+# Fails unless the window's destination has the MD5 sum $1, the core's.
+expect_window_result_as_core() {
+  [ "$(md5_of "$folder/window.txt")" = "$1" ] || fail "the window's destination differs from the core's"
+}
+
 # Prints the core's wall time and its processor time (user and system), in
 # seconds, and its destination's size and MD5 sum. (Its peak memory, memfds
 # counted, is copy_run_bench's to measure.)
@@ -77,7 +84,7 @@ time_core() {
   local report
   report=$(/usr/bin/time -f 'cpu %U %S' "$build/bench/vorl_copy_file" "$1" "$folder/core.txt" 2>&1)
   echo "$(echo "$report" | awk '/^seconds/ { wall = $2 } /^cpu/ { cpu = $2 + $3 } END { print wall, cpu }')" \
-    "$(stat -c %s "$folder/core.txt")" "$(md5sum <"$folder/core.txt" | cut -d' ' -f1)"
+    "$(stat -c %s "$folder/core.txt")" "$(md5_of "$folder/core.txt")"
   # Gone before the window's run, which should not find the machine's memory
   # holding four files of the source's size in the page cache.
   rm -f "$folder/core.txt"
@@ -160,7 +167,7 @@ bench_source() {
     measured=$(time_window "$core_size")
     read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
     stop_window
-    [ "$(md5sum <"$folder/window.txt" | cut -d' ' -f1)" = "$core_md5" ] || fail "the window's destination differs from the core's"
+    expect_window_result_as_core "$core_md5"
     printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f  %9.0f ms\n' "$round" \
       "${cp_times[$i]}" "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
       "$(calc "${window_times[$i]} / ${core_times[$i]}")" "$(calc "${window_times[$i]} / ${cp_times[$i]}")" \
@@ -209,7 +216,7 @@ long_run() {
     "$(echo "$measured" | cut -d' ' -f1)" "$(echo "$measured" | cut -d' ' -f2)" \
     "$(calc "$(echo "$measured" | cut -d' ' -f3) / $(stat -c %s "$source_file")")" "$(echo "$measured" | cut -d' ' -f4)"
   stop_window
-  [ "$(md5sum <"$folder/window.txt" | cut -d' ' -f1)" = "$core_md5" ] || fail "the window's destination differs from the core's"
+  expect_window_result_as_core "$core_md5"
 }
 
 echo "commit $(git -C "$root" rev-parse --short HEAD), $rounds rounds a source, load average $(cut -d' ' -f1 /proc/loadavg)"
