@@ -7,7 +7,8 @@
 # Two sources: 1 GiB of 41-byte lines and one line of 512 MiB. Prints each
 # round's wall and processor times, the median ratios against their targets,
 # and the window's peak memory.
-#   bench/window_bench.sh [ROUNDS]     default 3 rounds a source
+#   bench/window_bench.sh [ROUNDS]     default 4 rounds a source; an even number
+#                                      gives the core and the window first turn equally
 #   LONG_RUN=4G bench/window_bench.sh  instead, one run of that size cancelled
 #                                      with Escape, then one timed to its end
 # Needs a build in $BUILD (default build/: ./test or scripts/build). The
@@ -16,7 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
-rounds=${1:-3}
+rounds=${1:-4}
 folder=${BENCH_DIR:-/tmp/vorl-window-bench}
 source "$root/tests/e2e/x_session.sh"
 
@@ -161,12 +162,22 @@ bench_source() {
     # more to touch again here, and the dialogs take that long.
     start_window "$source_file"
     cp_times+=("$(time_cp "$source_file")")
-    measured=$(time_core "$source_file")
-    read -r core_times[i] core_cpus[i] core_size core_md5 <<<"$measured"
+    # The core and the window take turns at going first: the second of the
+    # two finds the pages the first has just freed, which cost it less here.
+    # The core goes first in the first round, where its destination's size
+    # is learnt for the window's check.
+    if ((round % 2 == 1)); then
+      measured=$(time_core "$source_file")
+      read -r core_times[i] core_cpus[i] core_size core_md5 <<<"$measured"
+    fi
     focus_window "$main_window"
     measured=$(time_window "$core_size")
     read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
     stop_window
+    if ((round % 2 == 0)); then
+      measured=$(time_core "$source_file")
+      read -r core_times[i] core_cpus[i] core_size core_md5 <<<"$measured"
+    fi
     expect_window_result_as_core "$core_md5"
     printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f  %9.0f ms\n' "$round" \
       "${cp_times[$i]}" "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
