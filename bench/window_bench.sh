@@ -57,6 +57,10 @@ lines_source="$folder/lines-1GiB.txt"
 single_line_source="$folder/single-line-512MiB.txt"
 [ -f "$lines_source" ] || yes "$line" | head -c 1G >"$lines_source" || true
 [ -f "$single_line_source" ] || yes "$line" | tr -d '\n' | head -c 512M >"$single_line_source" || true
+# New sources still on their way to the disk would slow the first round's
+# cp + sync, and the dialogs too: a Save As once took over 20 s to open just
+# after a 4 GiB source was made.
+sync
 
 time_cp() {
   rm -f "$folder/cp.txt"
@@ -201,6 +205,7 @@ bench_source() {
 long_run() {
   local size=$1 source_file="$folder/lines-$1.txt" before progress measured core_time core_size core_md5
   [ -f "$source_file" ] || yes "$line" | head -c "$size" >"$source_file" || true
+  sync
   printf '\n%s of 41-byte lines, cancelled, then run to the end\n' "$size"
   printf 'old contents\n' >"$folder/window.txt"
   before=$(ls -A "$folder"; md5sum "$folder/window.txt")
