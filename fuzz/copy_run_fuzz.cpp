@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "massage/errors.h"
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Vorlu1.h"
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 #include "platform/TApplication.h"
 #include "platform/TScreen.h"
 #include "platform/run_progress.h"

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 namespace {
 

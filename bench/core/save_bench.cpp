@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "massage/safe_save.h"
+#include "massage/files/safe_save.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 
 int main(int argc, char** argv)
 {

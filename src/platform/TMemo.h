@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "platform/memo_editor.h"
 #include "platform/memo_scroll_scale.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "massage/errors.h"
-#include "massage/line_breaks.h"
+#include "massage/rules/line_breaks.h"
 #include "platform/TMemo.h"
 #include "platform/memo_characters.h"
 #include "platform/memo_selection_data.h"

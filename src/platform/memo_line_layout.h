@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "platform/memo_columns.h"
 
 namespace memo {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "platform/memo_text_pos.h"
 
 namespace memo {

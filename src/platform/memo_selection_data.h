@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 namespace memo {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 namespace memo {
 

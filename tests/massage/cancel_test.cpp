@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "massage/copy_run.h"
-#include "massage/line_list.h"
+#include "massage/passes/copy_run.h"
+#include "massage/text/line_list.h"
 #include "massage/progress.h"
 #include "test_files.h"
 #include "text_reference.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 #include "massage/errors.h"
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
 

@@ -1,4 +1,4 @@
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "massage/line_breaks.h"
-#include "massage/line_list.h"
+#include "massage/rules/line_breaks.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 
 namespace {

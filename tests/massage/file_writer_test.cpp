@@ -1,4 +1,4 @@
-#include "massage/file_writer.h"
+#include "massage/files/file_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "massage/errors.h"
-#include "massage/unique_fd.h"
+#include "massage/system/unique_fd.h"
 #include "test_files.h"
 
 namespace {

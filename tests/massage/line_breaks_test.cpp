@@ -1,10 +1,10 @@
-#include "massage/line_breaks.h"
+#include "massage/rules/line_breaks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 
 namespace {

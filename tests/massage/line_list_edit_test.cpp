@@ -1,4 +1,4 @@
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "massage/errors.h"
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
 

@@ -1,4 +1,4 @@
-#include "massage/massage_rule.h"
+#include "massage/rules/massage_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "massage/copy_run.h"
-#include "massage/kernels.h"
-#include "massage/line_list.h"
+#include "massage/passes/copy_run.h"
+#include "massage/kernels/kernels.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
 

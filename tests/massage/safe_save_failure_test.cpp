@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "massage/errors.h"
-#include "massage/safe_save.h"
-#include "massage/unique_fd.h"
+#include "massage/files/safe_save.h"
+#include "massage/system/unique_fd.h"
 #include "test_files.h"
 
 namespace {

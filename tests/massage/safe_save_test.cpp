@@ -1,4 +1,4 @@
-#include "massage/safe_save.h"
+#include "massage/files/safe_save.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "massage/copy_run.h"
+#include "massage/passes/copy_run.h"
 #include "massage/errors.h"
-#include "massage/unique_fd.h"
+#include "massage/system/unique_fd.h"
 #include "test_files.h"
 
 namespace {

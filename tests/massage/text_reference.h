@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "massage/line_list.h"
+#include "massage/text/line_list.h"
 
 namespace reference {
 

@@ -1,4 +1,4 @@
-#include "massage/write_signals_blocked.h"
+#include "massage/system/write_signals_blocked.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,0 +1,124 @@
+#include "massage/files/temporary_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "massage/errors.h"
+#include "massage/files/path_parts.h"
+
+namespace massage {
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+void syncFolder(const std::string& folder)
+{
+    // Makes the new name itself durable; a folder that refuses is no failure of the save.
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(const std::string& target, mode_t mode, const std::string& path)
+    : target_(target)
+    , path_(path)
+    , fd_(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode))
+{
+    // Any failure of the unnamed file (a file system without it, but also no
+    // access) tries the named one, which fails in its turn where the folder
+    // takes no new file at all.
+    if (!fd_.valid() && !createUnderFreeName(mode))
+        throw EFCreateError(path_);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    fd_.close();
+    if (!name_.empty())
+        ::unlink(name_.c_str());
+}
+
+void TemporaryFile::replaceTarget()
+{
+    if (::fsync(fd_.get()) != 0)
+        throw EWriteError();
+    if (name_.empty()) {
+        // A new target: the name is given and the file in place in one step.
+        if (linkAs(target_)) {
+            if (!fd_.close()) {
+                ::unlink(target_.c_str());
+                throw EWriteError();
+            }
+            syncFolder(folderOf(target_));
+            return;
+        }
+        // A link cannot replace a file: link under a free name, then rename over the target.
+        if (errno != EEXIST || !linkUnderFreeName())
+            throw EFCreateError(path_);
+    }
+    if (!fd_.close())
+        throw EWriteError();
+    if (::rename(name_.c_str(), target_.c_str()) != 0)
+        throw EFCreateError(path_);
+    name_.clear();
+    syncFolder(folderOf(target_));
+}
+
+/// Gives the unnamed file the name; false with errno set where it cannot.
+bool TemporaryFile::linkAs(const std::string& name) const
+{
+    // AT_EMPTY_PATH links the descriptor itself but needs a privilege on older
+    // systems; the descriptor's entry under /proc needs /proc mounted.
+    if (::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool TemporaryFile::linkUnderFreeName()
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = freeName();
+        if (linkAs(name)) {
+            name_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool TemporaryFile::createUnderFreeName(mode_t mode)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = freeName();
+        fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd_.valid()) {
+            name_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+/// A hidden name beside the target, likely free; kept short enough for any
+/// file system, whatever the target's length.
+std::string TemporaryFile::freeName() const
+{
+    static thread_local std::mt19937_64 random(std::random_device {}());
+    return folderOf(target_) + "/." + nameOf(target_).substr(0, 64) + "." + std::to_string(random() % 1000000000)
+        + ".tmp";
+}
+
+} // namespace massage

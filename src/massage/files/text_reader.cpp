@@ -1,0 +1,70 @@
+#include "massage/files/text_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "massage/errors.h"
+#include "massage/passes/load_pass.h"
+#include "massage/system/unique_fd.h"
+
+namespace massage {
+
+namespace {
+
+// Read into one buffer of 1 MiB, which stays in the cache from one read to the next.
+constexpr std::size_t kReadChunk = std::size_t { 1 } << 20;
+constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
+
+} // namespace
+
+IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress)
+{
+    // Without blocking on a pipe that has no writer yet; reads then block as usual.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status { };
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
+        throw EFOpenError(path);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    const std::uint64_t fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    if (fileSize > maxTextSize)
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::unique_ptr<char[]> chunk;
+    try {
+        chunk.reset(new char[kReadChunk]);
+    } catch (const std::bad_alloc&) {
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
+    TextLoader loader(maxTextSize, static_cast<std::size_t>(fileSize));
+    std::uint64_t done = 0;
+    std::uint64_t nextReport = 0;
+    // A pipe or a device may trickle: report every read of it, so that a slow
+    // one still shows how far it is and can be stopped.
+    const bool trickles = !S_ISREG(status.st_mode);
+    for (;;) {
+        if (trickles || done >= nextReport) {
+            report(progress, RunStep::Load, done, fileSize);
+            nextReport = done + kReportSpacing;
+        }
+        const ssize_t n = ::read(fd.get(), chunk.get(), kReadChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError();
+        if (n == 0)
+            break;
+        done += static_cast<std::uint64_t>(n);
+        loader.feed({ chunk.get(), static_cast<std::size_t>(n) });
+    }
+    IndexedText text = loader.finish();
+    report(progress, RunStep::Load, done, fileSize);
+    return text;
+}
+
+} // namespace massage

@@ -1,0 +1,70 @@
+// The baseline kernels: SSE2, which every x86-64 processor has.
+
+#include <emmintrin.h>
+
+#include "massage/kernels/kernel_loops.h"
+
+namespace massage {
+
+namespace {
+
+struct Block16 {
+    static constexpr std::size_t kWidth = 16;
+    static std::uint64_t mask(const char* p, char byte)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+    }
+    static void copy(const char* from, char* to)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    }
+};
+
+/// Massages 16 bytes, leaving out those whose bit is set in dropped. A block
+/// without "a" is a single store; in one with some, every byte is written and
+/// out moves past the kept ones only.
+char* massageBlock(const char* in, unsigned dropped, char* out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i isN = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('n'));
+    const __m128i massaged = _mm_or_si128(_mm_and_si128(isN, _mm_set1_epi8('X')), _mm_andnot_si128(isN, bytes));
+    dropped |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('a'))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), massaged);
+    if (dropped == 0)
+        return out + 16;
+    alignas(16) char block[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), massaged);
+    unsigned kept = ~dropped;
+    for (const char c : block) {
+        *out = c;
+        out += kept & 1u;
+        kept >>= 1;
+    }
+    return out;
+}
+
+char* massage(const char* in, const char* end, char* out)
+{
+    return massageBlocks<massageBlock>(in, end, out);
+}
+
+char* normalise(const char* in, const char* end, char* out, bool& afterCr)
+{
+    return normaliseBlocks<Block16>(in, end, out, afterCr);
+}
+
+void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
+{
+    breakMasksOfWords<Block16>(p, words, cr, lf);
+}
+
+} // namespace
+
+const Kernels& sse2Kernels()
+{
+    static const Kernels table { massage, normalise, breakMasks };
+    return table;
+}
+
+} // namespace massage

@@ -1,0 +1,204 @@
+#include "massage/text/line_list.h"
+
+#include <algorithm>
+#include <new>
+
+#include "massage/system/available_memory.h"
+#include "massage/rules/break_scan.h"
+#include "massage/errors.h"
+#include "massage/text/index_builder.h"
+#include "massage/files/safe_save.h"
+#include "massage/passes/load_pass.h"
+#include "massage/files/text_reader.h"
+
+namespace massage {
+
+namespace {
+
+// Edits adding less than this are not worth a look at the system's memory.
+constexpr std::size_t kSmallEdit = std::size_t { 1 } << 20;
+
+} // namespace
+
+LineList::LineList(std::size_t maxTextSize)
+    : fixedMaxTextSize_(maxTextSize)
+{
+}
+
+std::size_t LineList::maxTextSize() const
+{
+    return fixedMaxTextSize_ ? *fixedMaxTextSize_ : availableMemory() / 2;
+}
+
+bool LineList::fits(std::size_t newSize, std::size_t added) const
+{
+    if (fixedMaxTextSize_)
+        return newSize <= *fixedMaxTextSize_;
+    // A text loaded while memory allowed may be edited however memory has
+    // changed since; only what is added must still fit.
+    return added < kSmallEdit || added <= availableMemory() / 2;
+}
+
+std::string LineList::text() const
+{
+    std::string whole;
+    whole.reserve(size());
+    forEachSpan([&](const PieceTable::Span& span) { whole.append(span.bytes); });
+    return whole;
+}
+
+std::size_t LineList::count() const
+{
+    const Stretch& whole = index_.whole();
+    return whole.breaks + (whole.tail > 0 ? 1 : 0);
+}
+
+std::size_t LineList::breakAt(std::size_t k) const
+{
+    const LineIndex::Block block = index_.blockWithBreak(k);
+    std::string buffer;
+    const std::string_view bytes = text_.bytes(block.offset, block.size, buffer);
+    // No block parts a CR from its LF, so the breaks counted here are the block's own.
+    return block.offset + findBreak(bytes, k - block.breaksBefore);
+}
+
+std::size_t LineList::lineStart(std::size_t i) const
+{
+    return i == 0 ? 0 : breakAt(i - 1) + 2;
+}
+
+std::size_t LineList::lineEnd(std::size_t i) const
+{
+    return i + 1 < lineCount() ? breakAt(i) : size();
+}
+
+std::string LineList::line(std::size_t i) const
+{
+    const std::size_t start = lineStart(i);
+    std::string buffer;
+    return std::string(bytes(start, lineEnd(i) - start, buffer));
+}
+
+std::size_t LineList::lineAt(std::size_t offset) const
+{
+    if (offset >= size())
+        return lineCount() - 1;
+    const LineIndex::Block block = index_.blockAt(offset);
+    std::string buffer;
+    const std::string_view bytes = text_.bytes(block.offset, offset - block.offset, buffer);
+    // The breaks wholly before offset: an offset at a CR or an LF belongs to the line the break ends.
+    return block.breaksBefore + countBreaks(bytes);
+}
+
+void LineList::loadFromFile(const std::string& path, const Progress& progress)
+{
+    setText(readTextFile(path, maxTextSize(), progress));
+}
+
+void LineList::saveToFile(const std::string& path, const Progress& progress) const
+{
+    // The store's bytes go from its memfd straight to the disk, or to the file
+    // inside the kernel; only the bytes typed since pass through user memory.
+    saveFileSafely(
+        path, size(),
+        [this](FileWriter& writer) {
+            forEachSpan([&](const PieceTable::Span& span) {
+                if (span.inStore && text_.store().fd() >= 0)
+                    writer.copyFrom(text_.store().fd(), span.storeOffset, span.bytes.size());
+                else
+                    writer.write(span.bytes);
+            });
+        },
+        progress);
+}
+
+void LineList::setText(std::string_view text)
+{
+    TextLoader loader(maxTextSize(), text.size());
+    loader.feed(text);
+    setText(loader.finish());
+}
+
+void LineList::setText(IndexedText&& text)
+{
+    if (fixedMaxTextSize_ && text.store.size() > *fixedMaxTextSize_)
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    try {
+        PieceTable table(std::move(text.store));
+        text_ = std::move(table);
+    } catch (const std::bad_alloc&) {
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
+    index_ = std::move(text.index);
+    utf8_ = text.utf8;
+    changed();
+}
+
+void LineList::clear()
+{
+    text_ = PieceTable();
+    index_ = LineIndex();
+    utf8_ = true;
+    changed();
+}
+
+void LineList::append(std::string_view line)
+{
+    std::string withBreak;
+    try {
+        withBreak.reserve(line.size() + 2);
+    } catch (const std::bad_alloc&) {
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
+    withBreak.append(line);
+    withBreak += "\r\n";
+    insert(size(), withBreak);
+}
+
+void LineList::insert(std::size_t offset, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (!fits(size() + bytes.size(), bytes.size()))
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    edit(std::min(offset, size()), 0, bytes);
+}
+
+void LineList::erase(std::size_t offset, std::size_t length)
+{
+    offset = std::min(offset, size());
+    length = std::min(length, size() - offset);
+    if (length > 0)
+        edit(offset, length, {});
+}
+
+void LineList::edit(std::size_t offset, std::size_t erased, std::string_view inserted)
+{
+    // The blocks around the edit are summed again from the bytes they will
+    // hold, and everything that can fail is done before the text changes.
+    try {
+        const LineIndex::Range range = index_.blocksAround(offset, erased);
+        IndexBuilder builder;
+        std::string buffer;
+        builder.feed(text_.bytes(range.from, offset - range.from, buffer));
+        builder.feed(inserted);
+        builder.feed(text_.bytes(offset + erased, range.to - offset - erased, buffer));
+        LineIndex::Replacement replacement = index_.prepare(range, builder.finish());
+        if (erased > 0)
+            text_.erase(offset, erased);
+        if (!inserted.empty())
+            text_.insert(offset, inserted);
+        index_.replace(std::move(replacement));
+    } catch (const std::bad_alloc&) {
+        throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
+    changed();
+}
+
+void LineList::changed()
+{
+    if (listener_)
+        listener_();
+}
+
+} // namespace massage
