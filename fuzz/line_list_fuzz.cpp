@@ -127,7 +127,7 @@ std::size_t offsetIn(Input& input, std::size_t size)
     return size ? (choice >> 1) % (size + 1) : 0;
 }
 
-/// Bytes for an edit: from the input, or a piece of the list's own text.
+/// Bytes for an edit: from the input, or bytes of the list's own text.
 std::string bytesFor(Input& input, const massage::LineList& list)
 {
     const std::size_t choice = input.number(1);
@@ -158,11 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t edited = 0;
         switch (input.number(1) % 6) {
         case 0: { // set: the input's bytes, repeated to reach past several blocks
-            const std::string piece = bytesFor(input, list);
+            const std::string bytes = bytesFor(input, list);
             const std::size_t times = 1 + input.number(1) % 128;
             std::string text;
             for (std::size_t i = 0; i < times; ++i)
-                text += piece;
+                text += bytes;
             list.setText(text);
             model = normalised(text);
             undos.clear();

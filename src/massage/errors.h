@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -56,5 +57,24 @@ public:
 
 /// The message of a text view that cannot take a text of the size asked for.
 inline constexpr const char* kTextExceedsMemoCapacity = "Text exceeds memo capacity";
+
+/// A text larger than a view takes, or than the memory to be had for it.
+class ETextExceedsCapacity : public EInvalidOperation {
+public:
+    ETextExceedsCapacity()
+        : EInvalidOperation(kTextExceedsMemoCapacity)
+    {
+    }
+};
+
+/// Does work, a failure to get memory (std::bad_alloc) reported as ETextExceedsCapacity.
+template <class Work> decltype(auto) withinCapacity(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw ETextExceedsCapacity();
+    }
+}
 
 } // namespace massage

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "massage/rules/line_breaks.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
+#include "text_reference.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ void PrintTo(const RunCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string repeat(const std::string& piece, std::size_t times)
+std::string repeat(const std::string& part, std::size_t times)
 {
     std::string out;
-    out.reserve(piece.size() * times);
+    out.reserve(part.size() * times);
     for (std::size_t i = 0; i < times; ++i)
-        out += piece;
+        out += part;
     return out;
 }
 
@@ -55,7 +55,7 @@ TEST_P(CopyRun, WritesTheMassagedLinesEachEndingInCrLf)
     const std::string written = testfiles::readFile(folder / "destination");
     EXPECT_TRUE(written == c.destination) << testing::PrintToString(written.substr(0, 200));
     EXPECT_TRUE(destination.text() == c.destination);
-    EXPECT_TRUE(source.text() == massage::normaliseLineBreaks(c.source));
+    EXPECT_TRUE(source.text() == reference::normalised(c.source));
     EXPECT_EQ(destination.count(), source.count());
     EXPECT_EQ(testfiles::readFile(folder / "source"), c.source);
     EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "source" }));

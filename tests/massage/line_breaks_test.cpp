@@ -29,16 +29,16 @@ TEST_P(LineBreaks, NormaliseAWholeText)
     EXPECT_EQ(massage::normaliseLineBreaks(GetParam().in), GetParam().out);
 }
 
-TEST_P(LineBreaks, NormaliseWhateverWayTheTextIsCutIntoPieces)
+TEST_P(LineBreaks, NormaliseWhateverWayTheTextIsCutIntoParts)
 {
-    // A file arrives in chunks: a break split between two of them must come out the same.
+    // A file arrives in slices: a break split between two of them must come out the same.
     const BreakCase& c = GetParam();
     for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
         massage::LineBreakNormaliser normaliser;
-        std::string out;
-        normaliser.feed(std::string_view(c.in).substr(0, cut), out);
-        normaliser.feed(std::string_view(c.in).substr(cut), out);
-        normaliser.finish(out);
+        std::string out(massage::LineBreakNormaliser::room(c.in.size()), '\0');
+        const std::size_t first = normaliser.normalise(std::string_view(c.in).substr(0, cut), out.data());
+        const std::size_t second = normaliser.normalise(std::string_view(c.in).substr(cut), out.data() + first);
+        out.resize(first + second);
         EXPECT_EQ(out, c.out) << "cut at " << cut;
     }
 }
@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaks,
         BreakCase { "HighBytesAndTabsUnchanged", "\xe4\t\x8d\x8a\xff\n", "\xe4\t\x8d\x8a\xff\r\n" }),
     [](const testing::TestParamInfo<BreakCase>& row) { return std::string(row.param.name); });
 
-// Files are read in chunks of 1 MiB: these put the bytes of a break on either
+// Files are read in slices of 1 MiB: these put the bytes of a break on either
 // side of the first boundary.
 struct BoundaryCase {
     const char* name;
-    std::string atBoundary; // its first byte is the last of the first chunk
+    std::string atBoundary; // its first byte is the last of the first slice
     std::string normalised;
 };
 
@@ -80,21 +80,21 @@ void PrintTo(const BoundaryCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReadChunkBoundary : public testing::TestWithParam<BoundaryCase> { };
+class ReadSliceBoundary : public testing::TestWithParam<BoundaryCase> { };
 
-TEST_P(ReadChunkBoundary, BreakAcrossTheBoundaryNormalisesAsAnywhereElse)
+TEST_P(ReadSliceBoundary, BreakAcrossTheBoundaryNormalisesAsAnywhereElse)
 {
-    constexpr std::size_t kChunk = std::size_t { 1 } << 20;
-    const std::string before(kChunk - 1, 'n');
+    constexpr std::size_t kSlice = std::size_t { 1 } << 20;
+    const std::string before(kSlice - 1, 'n');
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", before + GetParam().atBoundary + "z");
     massage::LineList list;
     list.loadFromFile(folder / "source");
     EXPECT_TRUE(list.text() == before + GetParam().normalised + "z"); // no megabyte dump on failure
-    EXPECT_EQ(list.text().substr(kChunk - 4), "nnn" + GetParam().normalised + "z");
+    EXPECT_EQ(list.text().substr(kSlice - 4), "nnn" + GetParam().normalised + "z");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadChunkBoundary,
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSliceBoundary,
     testing::Values(BoundaryCase { "CrLf", "\r\n", "\r\n" }, BoundaryCase { "LoneCr", "\rx", "\r\nx" },
         BoundaryCase { "CrCr", "\r\r", "\r\n\r\n" }, BoundaryCase { "CrCrLf", "\r\r\n", "\r\n\r\n" },
         BoundaryCase { "LfCr", "\n\r", "\r\n\r\n" }, BoundaryCase { "ZeroByte", "\0\n"s, "\0\r\n"s }),

@@ -132,8 +132,8 @@ TEST(LineListEdits, RandomEditsOnALargeTextMatchASimpleModel)
 TEST(LineListAppend, LinesWithoutLfIndexedAsTheirText)
 {
     // A line holding no LF is indexed without a search: lines of every kind
-    // but that, long ones among them (the piece after one starts a
-    // checkpoint), lone CRs at their ends, after a last piece that ends in CR.
+    // but that, long ones among them, lone CRs at their ends, after a last
+    // line that ends in CR.
     massage::LineList list;
     list.insert(0, "x\r");
     std::string model = "x\r";

@@ -21,7 +21,7 @@ struct LinesCase {
     const char* name;
     std::string file;
     std::vector<std::string> lines; // what count() and line(i) give
-    bool finalEmptyPiece; // the text ends in a break: one piece more than lines
+    bool finalEmptyLine; // the text ends in a break: a view shows one line more than count() gives
 };
 
 void PrintTo(const LinesCase& c, std::ostream* os)
@@ -40,10 +40,10 @@ TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
     list.loadFromFile(folder / "source");
 
     ASSERT_EQ(list.count(), c.lines.size());
-    EXPECT_EQ(list.lineCount(), c.lines.size() + (c.finalEmptyPiece ? 1 : 0));
+    EXPECT_EQ(list.lineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
     for (std::size_t i = 0; i < c.lines.size(); ++i)
         EXPECT_EQ(list.line(i), c.lines[i]) << "line " << i;
-    if (c.finalEmptyPiece) {
+    if (c.finalEmptyLine) {
         EXPECT_EQ(list.line(c.lines.size()), "");
     }
 }

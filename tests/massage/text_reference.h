@@ -29,31 +29,31 @@ inline std::string normalised(const std::string& text)
     return out;
 }
 
-/// The pieces of a text, split at its CR LF pairs the obvious way.
-inline std::vector<std::string> piecesOf(const std::string& text)
+/// The lines of a text, split at its CR LF pairs the obvious way.
+inline std::vector<std::string> linesOf(const std::string& text)
 {
-    std::vector<std::string> pieces(1);
+    std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            pieces.emplace_back();
+            lines.emplace_back();
             ++i;
         } else {
-            pieces.back() += text[i];
+            lines.back() += text[i];
         }
     }
-    return pieces;
+    return lines;
 }
 
 /// What the copy run makes of a normalised text: each counted line massaged
 /// ("n" made "X", "a" dropped) and followed by CR LF.
 inline std::string massagedLines(const std::string& text)
 {
-    auto pieces = piecesOf(text);
-    if (pieces.back().empty())
-        pieces.pop_back();
+    auto lines = linesOf(text);
+    if (lines.back().empty())
+        lines.pop_back();
     std::string out;
-    for (const std::string& piece : pieces) {
-        for (const char c : piece) {
+    for (const std::string& line : lines) {
+        for (const char c : line) {
             if (c == 'n')
                 out += 'X';
             else if (c != 'a')
@@ -64,37 +64,37 @@ inline std::string massagedLines(const std::string& text)
     return out;
 }
 
-/// Checks the list's text and everything its index answers against the text's pieces.
+/// Checks the list's text and everything its index answers against the text's lines.
 inline void expectMatches(const massage::LineList& list, const std::string& text)
 {
     ASSERT_TRUE(list.text() == text) << "texts differ, " << list.size() << " bytes against " << text.size();
-    const auto pieces = piecesOf(text);
-    ASSERT_EQ(list.lineCount(), pieces.size());
-    ASSERT_EQ(list.count(), pieces.back().empty() ? pieces.size() - 1 : pieces.size());
+    const auto lines = linesOf(text);
+    ASSERT_EQ(list.lineCount(), lines.size());
+    ASSERT_EQ(list.count(), lines.back().empty() ? lines.size() - 1 : lines.size());
     std::size_t longest = 0;
-    for (const std::string& piece : pieces)
-        longest = std::max(longest, piece.size());
+    for (const std::string& line : lines)
+        longest = std::max(longest, line.size());
     ASSERT_EQ(list.longestLineLength(), longest);
     // Every line of a text of some thousands; of a larger one, those at its
     // ends and a spread between, enough to reach every index block.
-    const std::size_t stride = pieces.size() <= 20000 ? 1 : 7;
-    const auto checked = [&](std::size_t i) { return i < 1000 || i + 1000 >= pieces.size() || i % stride == 0; };
+    const std::size_t stride = lines.size() <= 20000 ? 1 : 7;
+    const auto checked = [&](std::size_t i) { return i < 1000 || i + 1000 >= lines.size() || i % stride == 0; };
     // Out of order first, then in order: both ways of reaching a line must agree.
-    for (std::size_t i = pieces.size(); i-- > 0;) {
+    for (std::size_t i = lines.size(); i-- > 0;) {
         if (checked(i)) {
-            ASSERT_EQ(list.line(i), pieces[i]) << "line " << i;
+            ASSERT_EQ(list.line(i), lines[i]) << "line " << i;
         }
     }
     std::size_t start = 0;
-    for (std::size_t i = 0; i < pieces.size(); start += pieces[i].size() + 2, ++i) {
+    for (std::size_t i = 0; i < lines.size(); start += lines[i].size() + 2, ++i) {
         if (!checked(i))
             continue;
         ASSERT_EQ(list.lineStart(i), start) << "line " << i;
-        ASSERT_EQ(list.lineEnd(i), start + pieces[i].size()) << "line " << i;
+        ASSERT_EQ(list.lineEnd(i), start + lines[i].size()) << "line " << i;
         ASSERT_EQ(list.lineAt(start), i);
-        ASSERT_EQ(list.lineAt(start + pieces[i].size()), i);
-        if (i + 1 < pieces.size()) {
-            ASSERT_EQ(list.lineAt(start + pieces[i].size() + 1), i);
+        ASSERT_EQ(list.lineAt(start + lines[i].size()), i);
+        if (i + 1 < lines.size()) {
+            ASSERT_EQ(list.lineAt(start + lines[i].size() + 1), i);
         }
     }
 }

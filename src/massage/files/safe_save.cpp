@@ -9,6 +9,7 @@
 #include "massage/errors.h"
 #include "massage/files/path_parts.h"
 #include "massage/files/temporary_file.h"
+#include "massage/system/system_calls.h"
 #include "massage/system/unique_fd.h"
 #include "massage/system/write_signals_blocked.h"
 
@@ -38,7 +39,7 @@ std::string followLinks(const std::string& path)
 /// to ordinary blocking writes.
 int openUnblocked(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    const int fd = systemCalls().open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd >= 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

@@ -8,6 +8,7 @@
 
 #include "massage/errors.h"
 #include "massage/files/path_parts.h"
+#include "massage/system/system_calls.h"
 
 namespace massage {
 
@@ -18,9 +19,9 @@ constexpr int kNameAttempts = 100;
 void syncFolder(const std::string& folder)
 {
     // Makes the new name itself durable; a folder that refuses is no failure of the save.
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(systemCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (fd.valid())
-        ::fsync(fd.get());
+        systemCalls().fsync(fd.get());
 }
 
 } // namespace
@@ -28,7 +29,7 @@ void syncFolder(const std::string& folder)
 TemporaryFile::TemporaryFile(const std::string& target, mode_t mode, const std::string& path)
     : target_(target)
     , path_(path)
-    , fd_(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode))
+    , fd_(systemCalls().open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode))
 {
     // Any failure of the unnamed file (a file system without it, but also no
     // access) tries the named one, which fails in its turn where the folder
@@ -46,7 +47,7 @@ TemporaryFile::~TemporaryFile()
 
 void TemporaryFile::replaceTarget()
 {
-    if (::fsync(fd_.get()) != 0)
+    if (systemCalls().fsync(fd_.get()) != 0)
         throw EWriteError();
     if (name_.empty()) {
         // A new target: the name is given and the file in place in one step.
@@ -64,7 +65,7 @@ void TemporaryFile::replaceTarget()
     }
     if (!fd_.close())
         throw EWriteError();
-    if (::rename(name_.c_str(), target_.c_str()) != 0)
+    if (systemCalls().rename(name_.c_str(), target_.c_str()) != 0)
         throw EFCreateError(path_);
     name_.clear();
     syncFolder(folderOf(target_));
@@ -75,12 +76,12 @@ bool TemporaryFile::linkAs(const std::string& name) const
 {
     // AT_EMPTY_PATH links the descriptor itself but needs a privilege on older
     // systems; the descriptor's entry under /proc needs /proc mounted.
-    if (::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (systemCalls().linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     if (errno == EEXIST)
         return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return systemCalls().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool TemporaryFile::linkUnderFreeName()
@@ -101,7 +102,7 @@ bool TemporaryFile::createUnderFreeName(mode_t mode)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = freeName();
-        fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        fd_.reset(systemCalls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd_.valid()) {
             name_ = std::move(name);
             return true;

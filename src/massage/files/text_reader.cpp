@@ -6,19 +6,16 @@
 
 #include <cerrno>
 #include <memory>
-#include <new>
 
 #include "massage/errors.h"
 #include "massage/passes/load_pass.h"
+#include "massage/sizes.h"
 #include "massage/system/unique_fd.h"
 
 namespace massage {
 
 namespace {
 
-// Read into one buffer of 1 MiB, which stays in the cache from one read to the next.
-constexpr std::size_t kReadChunk = std::size_t { 1 } << 20;
-constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 
 } // namespace
 
@@ -32,16 +29,12 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     const std::uint64_t fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     if (fileSize > maxTextSize)
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
+        throw ETextExceedsCapacity();
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::unique_ptr<char[]> chunk;
-    try {
-        chunk.reset(new char[kReadChunk]);
-    } catch (const std::bad_alloc&) {
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
-    }
-    TextLoader loader(maxTextSize, static_cast<std::size_t>(fileSize));
+    // Read a slice at a time into one buffer, which stays in the cache from one read to the next.
+    const std::unique_ptr<char[]> slice = withinCapacity([] { return std::make_unique_for_overwrite<char[]>(kSliceBytes); });
+    LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
     // A pipe or a device may trickle: report every read of it, so that a slow
@@ -52,7 +45,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
-        const ssize_t n = ::read(fd.get(), chunk.get(), kReadChunk);
+        const ssize_t n = ::read(fd.get(), slice.get(), kSliceBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -60,9 +53,9 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         if (n == 0)
             break;
         done += static_cast<std::uint64_t>(n);
-        loader.feed({ chunk.get(), static_cast<std::size_t>(n) });
+        pass.feed({ slice.get(), static_cast<std::size_t>(n) });
     }
-    IndexedText text = loader.finish();
+    IndexedText text = pass.finish();
     report(progress, RunStep::Load, done, fileSize);
     return text;
 }

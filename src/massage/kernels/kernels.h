@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "massage/sizes.h"
+
 namespace massage {
 
 /// The instruction sets the passes' kernels come in: SSE2, which every x86-64
-/// has; SSSE3, whose byte shuffle compacts a block; AVX-512 with VBMI2, whose
+/// has; SSSE3, whose byte shuffle compacts a vector; AVX-512 with VBMI2, whose
 /// compress instruction does it in one step on 64 bytes.
 enum class KernelLevel { Sse2, Ssse3, Avx512Vbmi2 };
 
@@ -14,14 +16,12 @@ enum class KernelLevel { Sse2, Ssse3, Avx512Vbmi2 };
 struct Kernels {
     /// Writes the massaged form of [in, end) to out ("n" made "X", "a"
     /// dropped) and returns the end of what it wrote. Reads nothing outside
-    /// [in, end); may write up to 64 bytes past the result, so out needs room
-    /// for end - in + 64 bytes.
+    /// [in, end); may write up to kKernelSlack bytes past the result.
     char* (*massage)(const char* in, const char* end, char* out);
     /// Writes [in, end) to out with every lone CR and lone LF made CR LF; an
     /// LF right after a CR is part of its pair. afterCr says whether the byte
-    /// before in was a CR, and is set for the next piece. May read up to 64
-    /// bytes past end and write up to 64 past the result, so out needs room
-    /// for 2 * (end - in) + 64 bytes.
+    /// before in was a CR, and is set for the next call. May read up to
+    /// kKernelSlack bytes past end and write as far past the result.
     char* (*normalise)(const char* in, const char* end, char* out, bool& afterCr);
     /// For each of the words of 64 bytes from p: the bits of its CRs and of its LFs.
     void (*breakMasks)(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf);

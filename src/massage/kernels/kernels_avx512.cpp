@@ -1,5 +1,5 @@
 // Kernels for processors with AVX-512 and VBMI2: 64 bytes a step, and the
-// kept bytes of a block compacted by one compress instruction.
+// kept bytes of a vector compacted by one compress instruction.
 
 #include <immintrin.h>
 
@@ -9,7 +9,7 @@ namespace massage {
 
 namespace {
 
-struct Block64 {
+struct Vector64 {
     static constexpr std::size_t kWidth = 64;
     static std::uint64_t mask(const char* p, char byte)
     {
@@ -18,12 +18,12 @@ struct Block64 {
     static void copy(const char* from, char* to) { _mm512_storeu_si512(to, _mm512_loadu_si512(from)); }
 };
 
-/// Massages the bytes of block whose bit is set in present.
-char* massageBlock(__m512i block, __mmask64 present, char* out)
+/// Massages the bytes of vector whose bit is set in present.
+char* massageVector(__m512i vector, __mmask64 present, char* out)
 {
-    const __mmask64 isN = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('n'));
-    const __mmask64 kept = present & ~_mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('a'));
-    const __m512i massaged = _mm512_mask_mov_epi8(block, isN, _mm512_set1_epi8('X'));
+    const __mmask64 isN = _mm512_cmpeq_epi8_mask(vector, _mm512_set1_epi8('n'));
+    const __mmask64 kept = present & ~_mm512_cmpeq_epi8_mask(vector, _mm512_set1_epi8('a'));
+    const __m512i massaged = _mm512_mask_mov_epi8(vector, isN, _mm512_set1_epi8('X'));
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, massaged));
     return out + __builtin_popcountll(kept);
 }
@@ -31,17 +31,17 @@ char* massageBlock(__m512i block, __mmask64 present, char* out)
 char* massage(const char* in, const char* end, char* out)
 {
     for (; end - in >= 64; in += 64)
-        out = massageBlock(_mm512_loadu_si512(in), ~__mmask64 { 0 }, out);
+        out = massageVector(_mm512_loadu_si512(in), ~__mmask64 { 0 }, out);
     if (in == end)
         return out;
     // A masked load reads nothing past end, not even within its page.
     const __mmask64 present = (__mmask64 { 1 } << (end - in)) - 1;
-    return massageBlock(_mm512_maskz_loadu_epi8(present, in), present, out);
+    return massageVector(_mm512_maskz_loadu_epi8(present, in), present, out);
 }
 
 char* normalise(const char* in, const char* end, char* out, bool& afterCr)
 {
-    return normaliseBlocks<Block64>(in, end, out, afterCr);
+    return normaliseVectors<Vector64>(in, end, out, afterCr);
 }
 
 void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)

@@ -8,7 +8,7 @@ namespace massage {
 
 namespace {
 
-struct Block16 {
+struct Vector16 {
     static constexpr std::size_t kWidth = 16;
     static std::uint64_t mask(const char* p, char byte)
     {
@@ -21,10 +21,10 @@ struct Block16 {
     }
 };
 
-/// Massages 16 bytes, leaving out those whose bit is set in dropped. A block
+/// Massages 16 bytes, leaving out those whose bit is set in dropped. A vector
 /// without "a" is a single store; in one with some, every byte is written and
 /// out moves past the kept ones only.
-char* massageBlock(const char* in, unsigned dropped, char* out)
+char* massageVector(const char* in, unsigned dropped, char* out)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i isN = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('n'));
@@ -33,10 +33,10 @@ char* massageBlock(const char* in, unsigned dropped, char* out)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), massaged);
     if (dropped == 0)
         return out + 16;
-    alignas(16) char block[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(block), massaged);
+    alignas(16) char vector[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(vector), massaged);
     unsigned kept = ~dropped;
-    for (const char c : block) {
+    for (const char c : vector) {
         *out = c;
         out += kept & 1u;
         kept >>= 1;
@@ -46,17 +46,17 @@ char* massageBlock(const char* in, unsigned dropped, char* out)
 
 char* massage(const char* in, const char* end, char* out)
 {
-    return massageBlocks<massageBlock>(in, end, out);
+    return massageVectors<massageVector>(in, end, out);
 }
 
 char* normalise(const char* in, const char* end, char* out, bool& afterCr)
 {
-    return normaliseBlocks<Block16>(in, end, out, afterCr);
+    return normaliseVectors<Vector16>(in, end, out, afterCr);
 }
 
 void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
 {
-    breakMasksOfWords<Block16>(p, words, cr, lf);
+    breakMasksOfWords<Vector16>(p, words, cr, lf);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Kernels for processors with SSSE3: its byte shuffle compacts the kept bytes
-// of a block through a table, where SSE2 needs a byte loop.
+// of a vector through a table, where SSE2 needs a byte loop.
 
 #include <tmmintrin.h>
 
@@ -9,7 +9,7 @@ namespace massage {
 
 namespace {
 
-struct Block16 {
+struct Vector16 {
     static constexpr std::size_t kWidth = 16;
     static std::uint64_t mask(const char* p, char byte)
     {
@@ -46,8 +46,8 @@ constexpr CompactTable makeCompactTable()
 constexpr CompactTable kCompact = makeCompactTable();
 
 /// Massages 16 bytes, leaving out those whose bit is set in dropped, with
-/// each half of the block compacted by one shuffle.
-char* massageBlock(const char* in, unsigned dropped, char* out)
+/// each half of the vector compacted by one shuffle.
+char* massageVector(const char* in, unsigned dropped, char* out)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i isN = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('n'));
@@ -73,17 +73,17 @@ char* massageBlock(const char* in, unsigned dropped, char* out)
 
 char* massage(const char* in, const char* end, char* out)
 {
-    return massageBlocks<massageBlock>(in, end, out);
+    return massageVectors<massageVector>(in, end, out);
 }
 
 char* normalise(const char* in, const char* end, char* out, bool& afterCr)
 {
-    return normaliseBlocks<Block16>(in, end, out, afterCr);
+    return normaliseVectors<Vector16>(in, end, out, afterCr);
 }
 
 void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
 {
-    breakMasksOfWords<Block16>(p, words, cr, lf);
+    breakMasksOfWords<Vector16>(p, words, cr, lf);
 }
 
 } // namespace

@@ -4,27 +4,27 @@
 #include <memory>
 #include <string_view>
 
+#include "massage/rules/line_breaks.h"
+#include "massage/rules/utf8.h"
+#include "massage/store/text_store_builder.h"
 #include "massage/text/index_builder.h"
 #include "massage/text/indexed_text.h"
-#include "massage/store/text_store.h"
-#include "massage/rules/utf8.h"
 
 namespace massage {
 
-/// The load pass: takes a text in pieces of any size and, a slice at a time in
+/// The load pass: takes a text in parts of any size and, a slice at a time in
 /// a buffer that stays in the cache, makes its line breaks CR LF, checks it is
 /// UTF-8, indexes it and hands it to a TextStore, all before the next slice.
-class TextLoader {
+class LoadPass {
 public:
-    /// A loader for a text of at most maxTextSize bytes once normalised, and
+    /// A pass for a text of at most maxTextSize bytes once normalised, and
     /// about expectedSize bytes before, where that is known. Fails with
-    /// EInvalidOperation where the memory for its index cannot be had.
-    explicit TextLoader(std::size_t maxTextSize, std::size_t expectedSize = 0);
+    /// ETextExceedsCapacity where the memory for its index cannot be had.
+    explicit LoadPass(std::size_t maxTextSize, std::size_t expectedSize = 0);
 
-    /// Takes the next piece. Fails with EInvalidOperation ("Text exceeds memo
-    /// capacity") when the text grows past the largest size or its memory
-    /// cannot be had.
-    void feed(std::string_view piece);
+    /// Takes the next part. Fails with ETextExceedsCapacity when the text
+    /// grows past the largest size or its memory cannot be had.
+    void feed(std::string_view part);
     /// Bytes of normalised text so far.
     std::size_t size() const { return store_.size(); }
     /// The text, indexed. Fails as feed does.
@@ -36,7 +36,7 @@ private:
     std::size_t maxTextSize_;
     std::unique_ptr<char[]> out_;
     std::size_t outSize_ = 0;
-    bool afterCr_ = false;
+    LineBreakNormaliser breaks_;
     Utf8Validator utf8_;
     IndexBuilder index_;
     TextStoreBuilder store_;

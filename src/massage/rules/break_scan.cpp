@@ -1,7 +1,6 @@
 #include "massage/rules/break_scan.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "massage/kernels/kernels.h"
 
@@ -9,48 +8,58 @@ namespace massage {
 
 namespace {
 
-constexpr std::size_t kBatchWords = 16;
-
-/// Calls visit with the mask of the LFs that end a break, for each word of 64
-/// bytes in turn, the last one cut short, until visit returns true.
-template <class Visit> void forEachBreakMask(std::string_view bytes, Visit&& visit)
+/// Calls visit(offset, bits) with the bits of the LFs that end a break, for
+/// each word of 64 bytes in turn, the last one cut short, until visit returns true.
+template <class Visit> void forEachWord(std::string_view bytes, Visit&& visit)
 {
-    const Kernels& kernel = kernels();
-    std::uint64_t cr[kBatchWords];
-    std::uint64_t lf[kBatchWords];
-    std::uint64_t afterCr = 0;
-    std::size_t at = 0;
-    while (bytes.size() - at >= 64) {
-        const std::size_t words = std::min((bytes.size() - at) / 64, kBatchWords);
-        kernel.breakMasks(bytes.data() + at, words, cr, lf);
-        for (std::size_t w = 0; w < words; ++w, at += 64) {
-            if (visit(at, lf[w] & ((cr[w] << 1) | afterCr)))
+    std::uint64_t bits[kBreakBitsWords];
+    bool afterCr = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t scanned = findBreakBits(bytes.substr(at), bits, afterCr);
+        for (std::size_t w = 0; w * 64 < scanned; ++w)
+            if (visit(at + w * 64, bits[w]))
                 return;
-            afterCr = cr[w] >> 63;
-        }
+        at += scanned;
     }
-    std::uint64_t paired = 0;
-    for (std::size_t i = at; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i > at ? bytes[i - 1] == '\r' : afterCr))
-            paired |= std::uint64_t { 1 } << (i - at);
-    }
-    visit(at, paired);
 }
 
 } // namespace
 
+std::size_t findBreakBits(std::string_view bytes, std::uint64_t (&bits)[kBreakBitsWords], bool& afterCr)
+{
+    const std::size_t words = std::min(bytes.size() / 64, kBreakBitsWords);
+    if (words > 0) {
+        std::uint64_t cr[kBreakBitsWords];
+        std::uint64_t lf[kBreakBitsWords];
+        kernels().breakMasks(bytes.data(), words, cr, lf);
+        for (std::size_t w = 0; w < words; ++w) {
+            bits[w] = lf[w] & ((cr[w] << 1) | (afterCr ? 1 : 0));
+            afterCr = cr[w] >> 63;
+        }
+        return words * 64;
+    }
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && afterCr)
+            found |= std::uint64_t { 1 } << i;
+        afterCr = bytes[i] == '\r';
+    }
+    bits[0] = found;
+    return bytes.size();
+}
+
 std::size_t findBreak(std::string_view bytes, std::size_t k)
 {
     std::size_t found = 0;
-    forEachBreakMask(bytes, [&](std::size_t at, std::uint64_t paired) {
-        const auto here = static_cast<std::size_t>(__builtin_popcountll(paired));
+    forEachWord(bytes, [&](std::size_t at, std::uint64_t bits) {
+        const auto here = static_cast<std::size_t>(__builtin_popcountll(bits));
         if (k >= here) {
             k -= here;
             return false;
         }
         for (; k > 0; --k)
-            paired &= paired - 1;
-        found = at + static_cast<std::size_t>(__builtin_ctzll(paired)) - 1;
+            bits &= bits - 1;
+        found = at + static_cast<std::size_t>(__builtin_ctzll(bits)) - 1;
         return true;
     });
     return found;
@@ -59,8 +68,8 @@ std::size_t findBreak(std::string_view bytes, std::size_t k)
 std::size_t countBreaks(std::string_view bytes)
 {
     std::size_t count = 0;
-    forEachBreakMask(bytes, [&](std::size_t, std::uint64_t paired) {
-        count += static_cast<std::size_t>(__builtin_popcountll(paired));
+    forEachWord(bytes, [&](std::size_t, std::uint64_t bits) {
+        count += static_cast<std::size_t>(__builtin_popcountll(bits));
         return false;
     });
     return count;

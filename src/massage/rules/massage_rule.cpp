@@ -4,21 +4,17 @@
 
 namespace massage {
 
-namespace {
-
-// What the kernel may write past the end of its result.
-constexpr std::size_t kOverWrite = 64;
-
-} // namespace
+std::size_t massageInto(std::string_view bytes, char* out)
+{
+    return static_cast<std::size_t>(kernels().massage(bytes.data(), bytes.data() + bytes.size(), out) - out);
+}
 
 void massageLine(std::string_view lineIn, std::string& lineOut)
 {
     // The result is never longer than the input, and no write runs ahead of
     // the byte being read: size it once, write through a pointer, then cut it.
-    lineOut.resize(lineIn.size() + kOverWrite);
-    char* const out = lineOut.data();
-    char* const outEnd = kernels().massage(lineIn.data(), lineIn.data() + lineIn.size(), out);
-    lineOut.resize(static_cast<std::size_t>(outEnd - out));
+    lineOut.resize(massageRoom(lineIn.size()));
+    lineOut.resize(massageInto(lineIn, lineOut.data()));
 }
 
 std::string massageLine(std::string_view lineIn)

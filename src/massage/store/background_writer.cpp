@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "massage/system/system_calls.h"
+
 namespace massage {
 
 namespace {
@@ -118,7 +120,7 @@ void BackgroundWriter::run()
         const char* const from = slot.bytes.get() + writtenOfSlot_;
         const std::size_t left = slot.length - writtenOfSlot_;
         lock.unlock();
-        const ssize_t n = ::write(fd_, from, left);
+        const ssize_t n = systemCalls().write(fd_, from, left);
         const int failure = errno;
         lock.lock();
         if (n < 0 && failure == EINTR)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "massage/kernels/kernels.h"
+#include "massage/rules/break_scan.h"
 
 namespace massage {
 
@@ -11,8 +11,6 @@ namespace {
 // One block every 8 KiB or so: a line found from its block reads at most that
 // far, and the index costs about half a percent of the text.
 constexpr std::uint64_t kBlockBytes = 8192;
-// Words of 64 bytes whose masks are taken at once.
-constexpr std::size_t kBatchWords = 64;
 
 } // namespace
 
@@ -32,9 +30,9 @@ void IndexBuilder::addBreak(std::uint64_t lf)
     lineStart_ = lf + 1;
 }
 
-void IndexBuilder::closeBlockBefore(char next)
+void IndexBuilder::closeBlockIfDue(std::uint64_t nextBits)
 {
-    if (position_ - blockStart_ >= kBlockBytes && !(afterCr_ && next == '\n'))
+    if (position_ - blockStart_ >= kBlockBytes && (nextBits & 1) == 0)
         closeBlock();
 }
 
@@ -51,31 +49,27 @@ void IndexBuilder::closeBlock()
 
 void IndexBuilder::feed(std::string_view bytes)
 {
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    const Kernels& kernel = kernels();
-    std::uint64_t cr[kBatchWords];
-    std::uint64_t lf[kBatchWords];
-    while (end - p >= 64) {
-        const std::size_t words = std::min(static_cast<std::size_t>(end - p) / 64, kBatchWords);
-        kernel.breakMasks(p, words, cr, lf);
-        for (std::size_t w = 0; w < words; ++w) {
-            for (std::uint64_t paired = lf[w] & ((cr[w] << 1) | (afterCr_ ? 1 : 0)); paired; paired &= paired - 1)
-                addBreak(position_ + static_cast<std::uint64_t>(__builtin_ctzll(paired)));
-            afterCr_ = cr[w] >> 63;
-            position_ += 64;
-            p += 64;
-            if (p < end)
-                closeBlockBefore(*p);
+    std::uint64_t bits[kBreakBitsWords];
+    while (!bytes.empty()) {
+        const std::size_t scanned = findBreakBits(bytes, bits, afterCr_);
+        if (scanned % 64 == 0) {
+            for (std::size_t w = 0; w < scanned / 64; ++w) {
+                closeBlockIfDue(bits[w]);
+                for (std::uint64_t b = bits[w]; b; b &= b - 1)
+                    addBreak(position_ + static_cast<std::uint64_t>(__builtin_ctzll(b)));
+                position_ += 64;
+            }
+        } else {
+            // Less than a word: a block may end before any of its bytes.
+            std::uint64_t b = bits[0];
+            for (std::size_t i = 0; i < scanned; ++i, b >>= 1) {
+                closeBlockIfDue(b);
+                if (b & 1)
+                    addBreak(position_);
+                ++position_;
+            }
         }
-    }
-    for (; p < end; ++p) {
-        if (*p == '\n' && afterCr_)
-            addBreak(position_);
-        afterCr_ = *p == '\r';
-        ++position_;
-        if (p + 1 < end)
-            closeBlockBefore(p[1]);
+        bytes.remove_prefix(scanned);
     }
 }
 

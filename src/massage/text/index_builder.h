@@ -9,7 +9,7 @@
 
 namespace massage {
 
-/// Cuts a text fed in pieces into the blocks of a LineIndex and sums up each:
+/// Cuts a text fed in parts into the blocks of a LineIndex and sums up each:
 /// the passes feed it what they produce, while it is still in the cache; an
 /// edit feeds it the few blocks it touched. A break is a CR followed by an LF.
 class IndexBuilder {
@@ -24,8 +24,10 @@ public:
 
 private:
     void addBreak(std::uint64_t lf);
-    /// Ends the current block before the next byte unless that would part a CR from its LF.
-    void closeBlockBefore(char next);
+    /// Ends the current block before the next byte, whose break bit is the
+    /// lowest of nextBits, where the block is full, unless that would part a
+    /// CR from its LF.
+    void closeBlockIfDue(std::uint64_t nextBits);
     void closeBlock();
 
     std::vector<Stretch> blocks_;

@@ -1,7 +1,6 @@
 #include "massage/text/line_list.h"
 
 #include <algorithm>
-#include <new>
 
 #include "massage/system/available_memory.h"
 #include "massage/rules/break_scan.h"
@@ -114,21 +113,16 @@ void LineList::saveToFile(const std::string& path, const Progress& progress) con
 
 void LineList::setText(std::string_view text)
 {
-    TextLoader loader(maxTextSize(), text.size());
-    loader.feed(text);
-    setText(loader.finish());
+    LoadPass pass(maxTextSize(), text.size());
+    pass.feed(text);
+    setText(pass.finish());
 }
 
 void LineList::setText(IndexedText&& text)
 {
     if (fixedMaxTextSize_ && text.store.size() > *fixedMaxTextSize_)
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
-    try {
-        PieceTable table(std::move(text.store));
-        text_ = std::move(table);
-    } catch (const std::bad_alloc&) {
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
-    }
+        throw ETextExceedsCapacity();
+    text_ = withinCapacity([&] { return PieceTable(std::move(text.store)); });
     index_ = std::move(text.index);
     utf8_ = text.utf8;
     changed();
@@ -145,11 +139,7 @@ void LineList::clear()
 void LineList::append(std::string_view line)
 {
     std::string withBreak;
-    try {
-        withBreak.reserve(line.size() + 2);
-    } catch (const std::bad_alloc&) {
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
-    }
+    withinCapacity([&] { withBreak.reserve(line.size() + 2); });
     withBreak.append(line);
     withBreak += "\r\n";
     insert(size(), withBreak);
@@ -160,7 +150,7 @@ void LineList::insert(std::size_t offset, std::string_view bytes)
     if (bytes.empty())
         return;
     if (!fits(size() + bytes.size(), bytes.size()))
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
+        throw ETextExceedsCapacity();
     edit(std::min(offset, size()), 0, bytes);
 }
 
@@ -176,7 +166,7 @@ void LineList::edit(std::size_t offset, std::size_t erased, std::string_view ins
 {
     // The blocks around the edit are summed again from the bytes they will
     // hold, and everything that can fail is done before the text changes.
-    try {
+    withinCapacity([&] {
         const LineIndex::Range range = index_.blocksAround(offset, erased);
         IndexBuilder builder;
         std::string buffer;
@@ -189,9 +179,7 @@ void LineList::edit(std::size_t offset, std::size_t erased, std::string_view ins
         if (!inserted.empty())
             text_.insert(offset, inserted);
         index_.replace(std::move(replacement));
-    } catch (const std::bad_alloc&) {
-        throw EInvalidOperation(kTextExceedsMemoCapacity);
-    }
+    });
     changed();
 }
 

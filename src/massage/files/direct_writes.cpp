@@ -1,0 +1,122 @@
+#include "massage/files/direct_writes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "massage/errors.h"
+#include "massage/system/system_calls.h"
+
+namespace massage {
+
+namespace {
+
+// How much is written straight to the disk between two flushes of its cache.
+constexpr std::uint64_t kFlushSpacing = std::uint64_t { 256 } << 20;
+
+/// A read-only mapping of part of a file, unmapped when it goes.
+class MappedPages {
+public:
+    MappedPages(int fd, std::uint64_t offset, std::uint64_t length)
+        : length_(length)
+        , data_(::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset)))
+    {
+    }
+    MappedPages(const MappedPages&) = delete;
+    MappedPages& operator=(const MappedPages&) = delete;
+    ~MappedPages()
+    {
+        if (valid())
+            ::munmap(data_, length_);
+    }
+
+    bool valid() const { return data_ != MAP_FAILED; }
+    const char* data() const { return static_cast<const char*>(data_); }
+
+private:
+    std::uint64_t length_;
+    void* data_;
+};
+
+/// Writes to an open file go straight to the disk (O_DIRECT) while this lives;
+/// afterwards, for the rest of the save and whatever follows, through the page cache again.
+class DirectFlag {
+public:
+    explicit DirectFlag(int fd)
+        : fd_(fd)
+        , flags_(systemCalls().fcntl(fd, F_GETFL, 0))
+        , on_(flags_ >= 0 && systemCalls().fcntl(fd, F_SETFL, flags_ | O_DIRECT) == 0)
+    {
+    }
+    DirectFlag(const DirectFlag&) = delete;
+    DirectFlag& operator=(const DirectFlag&) = delete;
+    ~DirectFlag()
+    {
+        if (on_)
+            systemCalls().fcntl(fd_, F_SETFL, flags_);
+    }
+
+    bool on() const { return on_; }
+
+private:
+    int fd_;
+    int flags_;
+    bool on_;
+};
+
+} // namespace
+
+DirectWrites::DirectWrites(int fd)
+    : fd_(fd)
+    , pageSize_(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
+{
+}
+
+std::uint64_t DirectWrites::move(const WriteSource& source)
+{
+    const std::uint64_t pages = source.length - source.length % pageSize_;
+    if (refused_ || source.inMemory() || pages == 0 || source.offset % pageSize_ != 0)
+        return 0;
+    const DirectFlag direct(fd_);
+    // Mapped a piece at a time, so that the process never maps more than a piece of the text.
+    const MappedPages mapped(source.fd, source.offset, pages);
+    if (!direct.on() || !mapped.valid()) {
+        refused_ = true;
+        return 0;
+    }
+    ssize_t n;
+    do
+        n = systemCalls().write(fd_, mapped.data(), static_cast<std::size_t>(pages));
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EINVAL) {
+        // Alignment that this file system does not take, or no direct writes at all.
+        refused_ = true;
+        return 0;
+    }
+    if (n <= 0)
+        throw EWriteError();
+    const auto written = static_cast<std::uint64_t>(n);
+    // A short write leaves the file off its page boundary: the rest goes through the cache.
+    refused_ = written % pageSize_ != 0;
+    flushNowAndThen(written);
+    return written;
+}
+
+/// Direct writes can get far ahead of the disk's own cache (here, a virtual
+/// disk's host), and the final fsync then waits for all of it in one call
+/// that answers no events for seconds. Flushing as the file grows keeps each
+/// wait short, for about the same time in all.
+void DirectWrites::flushNowAndThen(std::uint64_t written)
+{
+    unflushed_ += written;
+    if (unflushed_ < kFlushSpacing)
+        return;
+    // An error is told to one flush only: it must be reported here, not left to the final fsync.
+    if (systemCalls().fdatasync(fd_) != 0)
+        throw EWriteError();
+    unflushed_ = 0;
+}
+
+} // namespace massage

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "massage/store/background_writer.h"
+#include "massage/store/text_store.h"
+#include "massage/system/unique_fd.h"
+
+namespace massage {
+
+/// Collects the bytes of a new text in order, then seals them into a TextStore.
+/// Once the text is large, its bytes go into a memfd on a thread of their
+/// own while the caller makes the next ones.
+class TextStoreBuilder {
+public:
+    TextStoreBuilder() = default;
+    TextStoreBuilder(const TextStoreBuilder&) = delete;
+    TextStoreBuilder& operator=(const TextStoreBuilder&) = delete;
+
+    /// Adds bytes at the end. Fails with ETextExceedsCapacity where the
+    /// memory for them cannot be had.
+    void append(std::string_view bytes);
+    std::size_t size() const { return size_; }
+    /// The text collected, sealed; the builder is empty afterwards. Fails as append does.
+    TextStore finish();
+
+private:
+    /// Where the bytes go.
+    enum class State {
+        Small, // into memory_, until the text grows past a memfd's worth
+        InMemfd, // into fd_, through writer_
+        InMemoryForGood, // into memory_: a memfd was refused or failed
+    };
+
+    void moveToMemfd();
+    void recoverFromFailedWrite();
+    std::string readMemfd() const;
+    TextStore sealMemfd();
+
+    State state_ = State::Small;
+    UniqueFd fd_;
+    std::unique_ptr<BackgroundWriter> writer_; // after fd_: stops before the memfd closes
+    std::string memory_;
+    std::size_t size_ = 0;
+};
+
+} // namespace massage
