@@ -88,8 +88,8 @@ void check(const massage::LineList& list, const std::string& model, std::size_t 
         }
     }
     ends.push_back(model.size());
-    if (list.lineCount() != starts.size())
-        differs("lineCount", list.lineCount());
+    if (list.shownLineCount() != starts.size())
+        differs("lineCount", list.shownLineCount());
     const bool lastEmpty = starts.back() == model.size();
     if (list.count() != starts.size() - (lastEmpty ? 1 : 0))
         differs("count", list.count());

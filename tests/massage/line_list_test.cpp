@@ -40,7 +40,7 @@ TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
     list.loadFromFile(folder / "source");
 
     ASSERT_EQ(list.count(), c.lines.size());
-    EXPECT_EQ(list.lineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
+    EXPECT_EQ(list.shownLineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
     for (std::size_t i = 0; i < c.lines.size(); ++i)
         EXPECT_EQ(list.line(i), c.lines[i]) << "line " << i;
     if (c.finalEmptyLine) {
@@ -91,7 +91,7 @@ TEST(LineList, ClearEmptiesTheText)
     list.clear();
     EXPECT_EQ(list.text(), "");
     EXPECT_EQ(list.count(), 0u);
-    EXPECT_EQ(list.lineCount(), 1u);
+    EXPECT_EQ(list.shownLineCount(), 1u);
 }
 
 TEST(LineList, AppendAddsTheLineAndABreak)

@@ -69,7 +69,7 @@ inline void expectMatches(const massage::LineList& list, const std::string& text
 {
     ASSERT_TRUE(list.text() == text) << "texts differ, " << list.size() << " bytes against " << text.size();
     const auto lines = linesOf(text);
-    ASSERT_EQ(list.lineCount(), lines.size());
+    ASSERT_EQ(list.shownLineCount(), lines.size());
     ASSERT_EQ(list.count(), lines.back().empty() ? lines.size() - 1 : lines.size());
     std::size_t longest = 0;
     for (const std::string& line : lines)

@@ -52,7 +52,7 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
             }
         });
         // A last line without a break gets one, as every appended line does.
-        if (source.count() == source.lineCount())
+        if (source.count() == source.shownLineCount())
             add("\r\n");
         IndexedText text;
         text.index = LineIndex(index.finish());

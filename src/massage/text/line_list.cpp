@@ -68,7 +68,7 @@ std::size_t LineList::lineStart(std::size_t i) const
 
 std::size_t LineList::lineEnd(std::size_t i) const
 {
-    return i + 1 < lineCount() ? breakAt(i) : size();
+    return i + 1 < shownLineCount() ? breakAt(i) : size();
 }
 
 std::string LineList::line(std::size_t i) const
@@ -81,7 +81,7 @@ std::string LineList::line(std::size_t i) const
 std::size_t LineList::lineAt(std::size_t offset) const
 {
     if (offset >= size())
-        return lineCount() - 1;
+        return shownLineCount() - 1;
     const LineIndex::Block block = index_.blockAt(offset);
     std::string buffer;
     const std::string_view bytes = text_.bytes(block.offset, offset - block.offset, buffer);

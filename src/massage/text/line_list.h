@@ -61,13 +61,15 @@ public:
     /// encoding it was decided to have.
     bool isUtf8() const { return utf8_; }
 
-    /// Number of lines: the CR LF pairs, plus one unless the last line is empty.
+    /// Number of lines, as a line list counts them (Count): the CR LF pairs,
+    /// plus one unless the last line is empty.
     std::size_t count() const;
-    /// Number of lines a view shows, at least one: the empty line after a final break included.
-    std::size_t lineCount() const { return index_.whole().breaks + 1; }
-    /// Line i, whole and without its break, copied, for i < lineCount().
+    /// Number of lines a view shows, at least one: count(), and the empty line
+    /// after a final break too.
+    std::size_t shownLineCount() const { return index_.whole().breaks + 1; }
+    /// Line i, whole and without its break, copied, for i < shownLineCount().
     std::string line(std::size_t i) const;
-    /// Offset of the first byte of line i, for i < lineCount().
+    /// Offset of the first byte of line i, for i < shownLineCount().
     std::size_t lineStart(std::size_t i) const;
     /// Offset just past the last byte of line i, before its break.
     std::size_t lineEnd(std::size_t i) const;
@@ -110,7 +112,7 @@ public:
     void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
 
 private:
-    /// Offset of the CR of break k (k < lineCount() - 1).
+    /// Offset of the CR of break k (k < shownLineCount() - 1).
     std::size_t breakAt(std::size_t k) const;
     /// Whether the text may grow to newSize by adding added bytes.
     bool fits(std::size_t newSize, std::size_t added) const;
