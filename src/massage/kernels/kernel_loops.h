@@ -90,5 +90,12 @@ template <class Vector> void breakMasksOfWords(const char* p, std::size_t words,
     }
 }
 
+/// The kernels of a set: its own massage, and the loops above over its Vector.
+template <class Vector, char* (*massage)(const char*, const char*, char*)> const Kernels& kernelTable()
+{
+    static const Kernels table { massage, normaliseVectors<Vector>, breakMasksOfWords<Vector> };
+    return table;
+}
+
 } // namespace
 } // namespace massage

@@ -39,26 +39,11 @@ char* massage(const char* in, const char* end, char* out)
     return massageVector(_mm512_maskz_loadu_epi8(present, in), present, out);
 }
 
-char* normalise(const char* in, const char* end, char* out, bool& afterCr)
-{
-    return normaliseVectors<Vector64>(in, end, out, afterCr);
-}
-
-void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
-{
-    for (std::size_t w = 0; w < words; ++w, p += 64) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        cr[w] = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
-        lf[w] = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
-    }
-}
-
 } // namespace
 
 const Kernels& avx512Vbmi2Kernels()
 {
-    static const Kernels table { massage, normalise, breakMasks };
-    return table;
+    return kernelTable<Vector64, massage>();
 }
 
 } // namespace massage

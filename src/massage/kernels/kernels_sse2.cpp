@@ -3,23 +3,11 @@
 #include <emmintrin.h>
 
 #include "massage/kernels/kernel_loops.h"
+#include "massage/kernels/vector16.h"
 
 namespace massage {
 
 namespace {
-
-struct Vector16 {
-    static constexpr std::size_t kWidth = 16;
-    static std::uint64_t mask(const char* p, char byte)
-    {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
-    }
-    static void copy(const char* from, char* to)
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    }
-};
 
 /// Massages 16 bytes, leaving out those whose bit is set in dropped. A vector
 /// without "a" is a single store; in one with some, every byte is written and
@@ -44,27 +32,11 @@ char* massageVector(const char* in, unsigned dropped, char* out)
     return out;
 }
 
-char* massage(const char* in, const char* end, char* out)
-{
-    return massageVectors<massageVector>(in, end, out);
-}
-
-char* normalise(const char* in, const char* end, char* out, bool& afterCr)
-{
-    return normaliseVectors<Vector16>(in, end, out, afterCr);
-}
-
-void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
-{
-    breakMasksOfWords<Vector16>(p, words, cr, lf);
-}
-
 } // namespace
 
 const Kernels& sse2Kernels()
 {
-    static const Kernels table { massage, normalise, breakMasks };
-    return table;
+    return kernelTable<Vector16, massageVectors<massageVector>>();
 }
 
 } // namespace massage

@@ -4,23 +4,11 @@
 #include <tmmintrin.h>
 
 #include "massage/kernels/kernel_loops.h"
+#include "massage/kernels/vector16.h"
 
 namespace massage {
 
 namespace {
-
-struct Vector16 {
-    static constexpr std::size_t kWidth = 16;
-    static std::uint64_t mask(const char* p, char byte)
-    {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
-    }
-    static void copy(const char* from, char* to)
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    }
-};
 
 /// For each set of kept bytes among eight, the shuffle that moves them to the front in order.
 struct CompactTable {
@@ -71,27 +59,11 @@ char* massageVector(const char* in, unsigned dropped, char* out)
     return out + kCompact.count[high];
 }
 
-char* massage(const char* in, const char* end, char* out)
-{
-    return massageVectors<massageVector>(in, end, out);
-}
-
-char* normalise(const char* in, const char* end, char* out, bool& afterCr)
-{
-    return normaliseVectors<Vector16>(in, end, out, afterCr);
-}
-
-void breakMasks(const char* p, std::size_t words, std::uint64_t* cr, std::uint64_t* lf)
-{
-    breakMasksOfWords<Vector16>(p, words, cr, lf);
-}
-
 } // namespace
 
 const Kernels& ssse3Kernels()
 {
-    static const Kernels table { massage, normalise, breakMasks };
-    return table;
+    return kernelTable<Vector16, massageVectors<massageVector>>();
 }
 
 } // namespace massage
