@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyRun,
         RunCase { "ZeroBytesCopiedWithTheRest", "ab\0cn\nef\0\0a\n\0"s, "b\0cX\r\nef\0\0\r\n\0\r\n"s },
         RunCase { "LineLongerThan4096BytesMassagedWhole", repeat("Ann and Nan ", 1000) + "\nend",
             repeat("AXX Xd NX ", 1000) + "\r\neXd\r\n" },
-        RunCase { "LineLongerThanAReadChunk", repeat("nab", 1 << 19) + "\r\n", repeat("Xb", 1 << 19) + "\r\n" },
+        RunCase { "LineLongerThanASlice", repeat("nab", 1 << 19) + "\r\n", repeat("Xb", 1 << 19) + "\r\n" },
         RunCase { "ManyLines", repeat("an\n", 200000), repeat("X\r\n", 200000) }),
     [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
 

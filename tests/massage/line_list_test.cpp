@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
         LinesCase { "ZeroByteAlone", "\0"s, { "\0"s }, false },
         LinesCase { "LongLineWhole", std::string(5000, 'q') + "\nr", { std::string(5000, 'q'), "r" }, false },
         LinesCase {
-            "LineLongerThanAReadChunk", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true }),
+            "LineLongerThanASlice", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true }),
     [](const testing::TestParamInfo<LinesCase>& row) { return std::string(row.param.name); });
 
 TEST(LineList, ReadsManyLinesInOrderAndOutOfOrder)

@@ -20,9 +20,17 @@ void PrintTo(const RuleCase& c, std::ostream* os)
 
 class MassageRule : public testing::TestWithParam<RuleCase> { };
 
+/// What massageLine makes of line in a fresh working string.
+std::string massaged(std::string_view line)
+{
+    std::string out;
+    massage::massageLine(line, out);
+    return out;
+}
+
 TEST_P(MassageRule, RewritesByteForByte)
 {
-    EXPECT_EQ(massage::massageLine(GetParam().in), GetParam().out);
+    EXPECT_EQ(massaged(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MassageRule,
@@ -40,7 +48,7 @@ TEST(MassageRuleWorkingString, EmptiesTheLineBeingBuiltFirst)
     EXPECT_EQ(out, "X");
 }
 
-// The rule as plainly as it can be written, to hold the block-wise one against.
+// The rule as plainly as it can be written, to hold the vector-wise one against.
 std::string massagedByteByByte(std::string_view in)
 {
     std::string out;
@@ -51,9 +59,9 @@ std::string massagedByteByByte(std::string_view in)
     return out;
 }
 
-TEST(MassageRuleBlocks, EveryLengthAndPositionAsTheByteByByteRule)
+TEST(MassageRuleVectors, EveryLengthAndPositionAsTheByteByByteRule)
 {
-    // Lines are massaged in blocks of bytes: every length to past two blocks,
+    // Lines are massaged in vectors of bytes: every length to past two vectors,
     // each position holding an 'a', an 'n' or another byte among others, 'a's or 'n's.
     for (const char background : { 'b', 'a', 'n' }) {
         for (std::size_t length = 0; length <= 40; ++length) {
@@ -61,14 +69,14 @@ TEST(MassageRuleBlocks, EveryLengthAndPositionAsTheByteByByteRule)
                 for (const char byte : { 'a', 'n', 'b' }) {
                     std::string line(length, background);
                     line[at] = byte;
-                    EXPECT_EQ(massage::massageLine(line), massagedByteByByte(line)) << testing::PrintToString(line);
+                    EXPECT_EQ(massaged(line), massagedByteByByte(line)) << testing::PrintToString(line);
                 }
             }
         }
     }
 }
 
-TEST(MassageRuleBlocks, MixedLinesAsTheByteByByteRuleInOneWorkingString)
+TEST(MassageRuleVectors, MixedLinesAsTheByteByByteRuleInOneWorkingString)
 {
     // Any mixture, in a working string that held a longer or shorter line before.
     const std::string alphabet("aaannnbX\r\n\0\xe1", 12);

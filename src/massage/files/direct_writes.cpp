@@ -80,7 +80,7 @@ std::uint64_t DirectWrites::move(const WriteSource& source)
     if (refused_ || source.inMemory() || pages == 0 || source.offset % pageSize_ != 0)
         return 0;
     const DirectFlag direct(fd_);
-    // Mapped a piece at a time, so that the process never maps more than a piece of the text.
+    // Mapped a portion at a time, so that the process never maps more than a portion of the text.
     const MappedPages mapped(source.fd, source.offset, pages);
     if (!direct.on() || !mapped.valid()) {
         refused_ = true;

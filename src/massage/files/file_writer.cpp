@@ -98,13 +98,13 @@ void FileWriter::moveAll(WriteSource source, const Ways& ways)
             report(progress_, RunStep::Save, written_, expected_);
             nextReport_ = written_ + kReportSpacing;
         }
-        // A report may fall inside a page: the piece then runs on to the page's end.
+        // A report may fall inside a page: the portion then runs on to the page's end.
         const std::uint64_t untilReport = nextReport_ - written_;
-        const WriteSource piece = source.first(untilReport + (pageSize_ - untilReport % pageSize_) % pageSize_);
+        const WriteSource portion = source.first(untilReport + (pageSize_ - untilReport % pageSize_) % pageSize_);
         std::uint64_t moved = 0;
         // The last way of each list takes part in every source, or fails.
         for (auto way = ways.begin(); moved == 0 && way != ways.end(); ++way)
-            moved = (*way)->move(piece);
+            moved = (*way)->move(portion);
         wrote(moved);
         source = source.after(moved);
     }

@@ -34,7 +34,7 @@ public:
 private:
     using Ways = std::vector<WritingWay*>;
 
-    /// Moves all of source, a piece between two reports at a time, each by the first of ways that takes part.
+    /// Moves all of source, a portion between two reports at a time, each by the first of ways that takes part.
     void moveAll(WriteSource source, const Ways& ways);
     void wrote(std::uint64_t n);
 

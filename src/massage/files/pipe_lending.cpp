@@ -43,7 +43,7 @@ std::uint64_t PipeLending::move(const WriteSource& source)
     std::string_view bytes = source.bytes;
     while (!bytes.empty()) {
         bool none = bytes.size() == source.bytes.size();
-        // The pipe is empty here and takes the whole piece, so lending never waits.
+        // The pipe is empty here and takes all it is lent, so lending never waits.
         iovec lent { const_cast<char*>(bytes.data()), std::min(bytes.size(), pipeSize_) };
         const ssize_t n = systemCalls().vmsplice(pipeIn_.get(), &lent, 1, 0);
         if (n < 0 && errno == EINTR)

@@ -17,11 +17,4 @@ void massageLine(std::string_view lineIn, std::string& lineOut)
     lineOut.resize(massageInto(lineIn, lineOut.data()));
 }
 
-std::string massageLine(std::string_view lineIn)
-{
-    std::string lineOut;
-    massageLine(lineIn, lineOut);
-    return lineOut;
-}
-
 } // namespace massage

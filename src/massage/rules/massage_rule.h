@@ -26,7 +26,4 @@ std::size_t massageInto(std::string_view bytes, char* out);
 /// Builds in lineOut (emptied first) the massaged form of lineIn.
 void massageLine(std::string_view lineIn, std::string& lineOut);
 
-/// The massaged form of a line, as a new string.
-std::string massageLine(std::string_view lineIn);
-
 } // namespace massage

@@ -53,11 +53,4 @@ void Utf8Validator::feed(std::string_view part)
     }
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    Utf8Validator validator;
-    validator.feed(text);
-    return validator.valid();
-}
-
 } // namespace massage

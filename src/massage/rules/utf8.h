@@ -58,7 +58,4 @@ private:
     std::uint8_t high_ = 0xBF;
 };
 
-/// Whether text is valid UTF-8 as a whole.
-bool isValidUtf8(std::string_view text);
-
 } // namespace massage

@@ -42,9 +42,9 @@ ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t length)
     return ::write(fd, bytes, length);
 }
 
-ssize_t SystemCalls::vmsplice(int pipe, const iovec* pieces, std::size_t count, unsigned flags)
+ssize_t SystemCalls::vmsplice(int pipe, const iovec* io, std::size_t count, unsigned flags)
 {
-    return ::vmsplice(pipe, pieces, count, flags);
+    return ::vmsplice(pipe, io, count, flags);
 }
 
 ssize_t SystemCalls::copyFileRange(int from, off64_t* offset, int to, std::size_t length)

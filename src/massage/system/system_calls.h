@@ -28,7 +28,7 @@ public:
     /// write(2).
     virtual ssize_t write(int fd, const void* bytes, std::size_t length);
     /// vmsplice(2).
-    virtual ssize_t vmsplice(int pipe, const iovec* pieces, std::size_t count, unsigned flags);
+    virtual ssize_t vmsplice(int pipe, const iovec* io, std::size_t count, unsigned flags);
     /// copy_file_range(2), writing at the current offset of to.
     virtual ssize_t copyFileRange(int from, off64_t* offset, int to, std::size_t length);
     /// sendfile(2).

@@ -45,7 +45,7 @@ public:
     std::string text() const;
     std::size_t size() const { return text_.size(); }
     /// The length bytes from offset (offset + length <= size()): a view of the
-    /// list's own memory where they lie in one piece of it, else assembled in
+    /// list's own memory where they lie together in it, else assembled in
     /// buffer. Valid until the text or buffer changes. Ask for what is needed,
     /// never a whole long line.
     std::string_view bytes(std::size_t offset, std::size_t length, std::string& buffer) const
@@ -97,11 +97,11 @@ public:
     void setText(IndexedText&& text);
     /// Empties the text and lets its memory go.
     void clear();
-    /// Adds line and CR LF at the end of the text; line may be a piece of this
-    /// list. Fails as insert does.
+    /// Adds line and CR LF at the end of the text; line may lie in this list.
+    /// Fails as insert does.
     void append(std::string_view line);
-    /// Puts bytes at offset as they are (no normalisation); bytes may be a
-    /// piece of this list. Fails with EInvalidOperation when the text would
+    /// Puts bytes at offset as they are (no normalisation); bytes may lie in
+    /// this list. Fails with EInvalidOperation when the text would
     /// grow past maxTextSize() or the memory cannot be had, the text kept as it was.
     void insert(std::size_t offset, std::string_view bytes);
     /// Removes length bytes from offset. Fails with EInvalidOperation where
