@@ -24,7 +24,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoDrawingTest : public QObject {
     Q_OBJECT

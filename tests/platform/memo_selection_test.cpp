@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoSelectionTest : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 // Helpers shared by the view's tests.
 
