@@ -40,22 +40,28 @@ std::optional<QChar> altLetterOf(const QKeyEvent& event)
     return QChar(key).toUpper();
 }
 
-bool anyMarks(const std::vector<QObject*>& components, QChar letter)
+namespace {
+
+/// The first button among components whose caption marks letter, of the
+/// enabled ones only where asked; nullptr when there is none.
+TButton* firstMarking(const std::vector<QObject*>& components, QChar letter, bool enabledOnly)
 {
     for (QObject* component : components) {
-        const auto* button = dynamic_cast<TButton*>(component);
-        if (button != nullptr && acceleratorOf(button->text()) == letter)
-            return true;
+        auto* button = dynamic_cast<TButton*>(component);
+        if (button != nullptr && (!enabledOnly || button->isEnabled()) && acceleratorOf(button->text()) == letter)
+            return button;
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+bool anyMarks(const std::vector<QObject*>& components, QChar letter)
+{
+    return firstMarking(components, letter, false) != nullptr;
 }
 
 TButton* acceleratorTarget(const std::vector<QObject*>& components, QChar letter)
 {
-    for (QObject* component : components) {
-        auto* button = dynamic_cast<TButton*>(component);
-        if (button != nullptr && button->isEnabled() && acceleratorOf(button->text()) == letter)
-            return button;
-    }
-    return nullptr;
+    return firstMarking(components, letter, true);
 }

@@ -21,6 +21,12 @@ TOpenDialog::Answer& testAnswer()
     return answer;
 }
 
+/// The file at path, a name as the file system spells it (local 8-bit bytes).
+QFileInfo fileAt(const std::string& path)
+{
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
 } // namespace
 
 TOpenDialog::TOpenDialog(QObject* owner)
@@ -63,7 +69,7 @@ void TOpenDialog::configure(QFileDialog& dialog) const
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setSizeGripEnabled(true);
     if (!fileName_.empty()) {
-        const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(fileName_)));
+        const QFileInfo last = fileAt(fileName_);
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
@@ -84,7 +90,7 @@ QList<QUrl> TOpenDialog::places() const
              QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation })
         addFolder(QStandardPaths::writableLocation(location));
     if (const TOpenDialog* other = otherDialog(); other != nullptr && !other->FileName().empty())
-        addFolder(QFileInfo(QFile::decodeName(QByteArray::fromStdString(other->FileName()))).absolutePath());
+        addFolder(fileAt(other->FileName()).absolutePath());
     return urls;
 }
 

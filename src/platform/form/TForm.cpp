@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
-#include <QWindow>
 #include <algorithm>
 
 #include "platform/application/TScreen.h"
 #include "platform/application/qt_text.h"
+#include "platform/application/window_membership.h"
 #include "platform/controls/TButton.h"
 #include "platform/controls/accelerators.h"
 #include "platform/form/form_reader.h"
@@ -103,7 +103,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     // wanted (ShortcutOverride accepted), and the key press then clicks the
     // first enabled button, in creation order, whose caption marks the letter.
     const bool overrideAsked = event->type() == QEvent::ShortcutOverride;
-    if ((overrideAsked || event->type() == QEvent::KeyPress) && belongsHere(watched)) {
+    if ((overrideAsked || event->type() == QEvent::KeyPress) && belongsToWindow(watched, this)) {
         const auto letter = altLetterOf(*static_cast<QKeyEvent*>(event));
         if (letter && anyMarks(components_, *letter)) {
             event->accept();
@@ -115,13 +115,4 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TForm::belongsHere(QObject* watched) const
-{
-    if (auto* widget = qobject_cast<QWidget*>(watched))
-        return widget->window() == this;
-    if (auto* window = qobject_cast<QWindow*>(watched))
-        return window == windowHandle();
-    return false;
 }

@@ -60,7 +60,6 @@ private:
     friend class FormReader;
 
     void chainTabOrder();
-    bool belongsHere(QObject* watched) const;
     void focusFirstControl();
     /// Moves the window just enough to bring its whole frame into the screen's
     /// work area, the top left corner first where it is larger than that.

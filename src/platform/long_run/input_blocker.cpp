@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-#include <QWindow>
+
+#include "platform/application/window_membership.h"
 
 namespace {
 
@@ -56,20 +57,10 @@ InputBlocker::~InputBlocker()
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isUserInput(event->type()) || !belongsToWindow(watched))
+    if (!isUserInput(event->type()) || !belongsToWindow(watched, window_))
         return QObject::eventFilter(watched, event);
     // A key taken here must not be offered to Qt's shortcuts instead.
     if (event->type() == QEvent::ShortcutOverride)
         event->accept();
     return true;
-}
-
-bool InputBlocker::belongsToWindow(QObject* watched) const
-{
-    // Keys reach the window system's window before its widgets.
-    if (auto* widget = qobject_cast<QWidget*>(watched))
-        return widget->window() == window_;
-    if (auto* window = qobject_cast<QWindow*>(watched))
-        return window == window_->windowHandle();
-    return false;
 }

@@ -21,7 +21,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool belongsToWindow(QObject* watched) const;
-
     QWidget* window_;
 };
