@@ -22,11 +22,11 @@
 
 namespace {
 
-std::string repeated(const std::string& piece, std::size_t times)
+std::string repeated(const std::string& line, std::size_t times)
 {
     std::string text;
     for (std::size_t i = 0; i < times; ++i)
-        text += piece;
+        text += line;
     return text;
 }
 

@@ -197,7 +197,7 @@ void MemoEditingTest::keysEditTheText()
     QFETCH(QByteArray, after);
 
     TMemo memo;
-    memo.resize(200, 4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    memo.resize(200, 4 * cellRect(memo, { 0, 0 }).height() + 2 * memo.frameWidth());
     memo.setScrollBars(ssNone);
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));

@@ -169,15 +169,6 @@ void TMemo::updateScrollBars()
     settingBars_ = false;
 }
 
-void TMemo::scrollTo(std::size_t line, std::size_t column)
-{
-    applyLineChanges();
-    topLine_ = line;
-    leftColumn_ = column;
-    updateScrollBars();
-    viewport()->update();
-}
-
 void TMemo::scrollContentsBy(int, int)
 {
     if (settingBars_)
@@ -205,13 +196,6 @@ void TMemo::ensureCaretVisible()
         leftColumn_ = column + 1 - columns;
     updateScrollBars();
     viewport()->update();
-}
-
-QRect TMemo::cellRect(std::size_t line, std::size_t column) const
-{
-    const auto left = static_cast<qreal>(column) - static_cast<qreal>(leftColumn_);
-    const auto top = static_cast<qreal>(line) - static_cast<qreal>(topLine_);
-    return QRectF(left * charWidth_, top * lineHeight_, charWidth_, lineHeight_).toAlignedRect();
 }
 
 void TMemo::changeEvent(QEvent* event)

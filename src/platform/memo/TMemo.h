@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "massage/line_list.h"
 #include "platform/memo/memo_context_menu.h"
@@ -64,15 +63,6 @@ public:
     /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
     std::string SelText() const;
 
-    /// The line shown at the top.
-    std::size_t topLine() const { return topLine_; }
-    /// The column shown at the left edge.
-    std::size_t leftColumn() const { return leftColumn_; }
-    /// Scrolls so that line is at the top and column at the left, as far as the text allows.
-    void scrollTo(std::size_t line, std::size_t column);
-    /// Where the cell at line and column is drawn in the viewport, as now scrolled.
-    QRect cellRect(std::size_t line, std::size_t column) const;
-
     /// The menu of the right mouse button: Undo, Redo, Cut, Copy, Paste,
     /// Delete, Select All, each greyed where it does not apply. The caller owns it.
     QMenu* createStandardContextMenu();
@@ -94,7 +84,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // The parts of the view's behaviour that live in files of their own.
+    // Its keyboard (memo_keys.h), edits and clipboard (memo_typing.h), mouse
+    // (memo_mouse.h) and context menu (memo_context_menu.h) live in classes of
+    // their own that work on its state; the drawing is memo_drawing.h.
     friend class memo::MemoTyping;
     friend class memo::MemoKeys;
     friend class memo::MemoMouse;
