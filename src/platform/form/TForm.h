@@ -48,8 +48,9 @@ public:
 protected:
     /// Reads layout (see FormReader): the window's settings, then each
     /// component in order (created, placed, scaled, put into its field, its
-    /// events bound), then runs OnCreate. Fails with ELayoutError on a name that the layout or the
-    /// tables do not know; a failure in OnCreate is shown, not raised.
+    /// events bound), then runs OnCreate. Fails with ELayoutError on a name
+    /// that the layout or the tables do not know; a failure in OnCreate is
+    /// shown, not raised.
     void ReadLayout(const FormLayout& layout, const FieldTable& fields, const HandlerTable& handlers);
 
     void showEvent(QShowEvent* event) override;
