@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "Vorlu1.h"
-#include "platform/TApplication.h"
+#include "platform/application/TApplication.h"
 
 int main()
 {

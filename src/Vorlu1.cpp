@@ -1,9 +1,9 @@
 #include "Vorlu1.h"
 
 #include "massage/passes/copy_run.h"
-#include "platform/TApplication.h"
-#include "platform/TScreen.h"
-#include "platform/run_progress.h"
+#include "platform/application/TApplication.h"
+#include "platform/application/TScreen.h"
+#include "platform/long_run/run_progress.h"
 
 TVorlf1* Vorlf1 = nullptr;
 

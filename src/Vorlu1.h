@@ -3,11 +3,12 @@
 #include <string>
 
 #include "massage/progress.h"
-#include "platform/TButton.h"
-#include "platform/TForm.h"
-#include "platform/TLabel.h"
-#include "platform/TMemo.h"
-#include "platform/TOpenDialog.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TLabel.h"
+#include "platform/dialogs/TOpenDialog.h"
+#include "platform/dialogs/TSaveDialog.h"
+#include "platform/form/TForm.h"
+#include "platform/memo/TMemo.h"
 
 /// The program's one window: picks the source and destination files and runs
 /// the copy between them, showing both texts.

@@ -12,19 +12,22 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 namespace {
 
@@ -47,76 +50,76 @@ std::size_t residentBytes()
     return 0;
 }
 
-/// Writes a file of size bytes made by calling next(chunk) until it is full, unless it exists already.
+/// Writes a file of size bytes made by calling fill(bytes) until it is full, unless it exists already.
 template <typename Fill> std::string generate(const std::filesystem::path& path, Fill fill)
 {
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) == kTextSize)
         return path.string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string chunk;
+    std::string bytes;
     std::size_t written = 0;
     while (written < kTextSize) {
-        chunk.clear();
-        fill(chunk);
-        std::size_t take = std::min(chunk.size(), kTextSize - written);
-        if (take < chunk.size()) {
+        bytes.clear();
+        fill(bytes);
+        std::size_t take = std::min(bytes.size(), kTextSize - written);
+        if (take < bytes.size()) {
             // The end cut at a character boundary and filled up with blanks,
             // so that a UTF-8 text stays valid.
-            while (take > 0 && (static_cast<unsigned char>(chunk[take]) & 0xc0) == 0x80)
+            while (take > 0 && (static_cast<unsigned char>(bytes[take]) & 0xc0) == 0x80)
                 --take;
-            chunk.replace(take, std::string::npos, kTextSize - written - take, ' ');
-            take = chunk.size();
+            bytes.replace(take, std::string::npos, kTextSize - written - take, ' ');
+            take = bytes.size();
         }
-        out.write(chunk.data(), static_cast<std::streamsize>(take));
+        out.write(bytes.data(), static_cast<std::streamsize>(take));
         written += take;
     }
     return path.string();
 }
 
 /// Lines of about 40 bytes, numbered, with now and then a tab.
-void fillLines(std::string& chunk)
+void fillLines(std::string& bytes)
 {
     static std::size_t number = 0;
     char line[64];
-    while (chunk.size() < (1 << 20)) {
+    while (bytes.size() < (1 << 20)) {
         const int length = std::snprintf(
             line, sizeof line, "%010zu line of text%sand more words\r\n", number, number % 7 == 0 ? "\t" : " ");
-        chunk.append(line, static_cast<std::size_t>(length));
+        bytes.append(line, static_cast<std::size_t>(length));
         ++number;
     }
 }
 
 /// One line with no break at all: words, and now and then a tab.
-void fillOneLine(std::string& chunk)
+void fillOneLine(std::string& bytes)
 {
     static std::size_t number = 0;
-    while (chunk.size() < (1 << 20)) {
-        chunk += std::to_string(number++);
-        chunk += number % 9 == 0 ? "\tword " : " word ";
+    while (bytes.size() < (1 << 20)) {
+        bytes += std::to_string(number++);
+        bytes += number % 9 == 0 ? "\tword " : " word ";
     }
 }
 
 /// UTF-8 lines of about 48 bytes: "Café, Ñandú", "日本語", an emoji, now and then a tab.
-void fillUtf8Lines(std::string& chunk)
+void fillUtf8Lines(std::string& bytes)
 {
     static std::size_t number = 0;
     char line[96];
-    while (chunk.size() < (1 << 20)) {
+    while (bytes.size() < (1 << 20)) {
         const int length = std::snprintf(line, sizeof line,
             "%010zu Caf\u00e9, \u00d1and\u00fa%s\u65e5\u672c\u8a9e \U0001F600 words\r\n", number,
             number % 7 == 0 ? "\t" : " ");
-        chunk.append(line, static_cast<std::size_t>(length));
+        bytes.append(line, static_cast<std::size_t>(length));
         ++number;
     }
 }
 
 /// One UTF-8 line with no break at all: the same words and characters.
-void fillUtf8OneLine(std::string& chunk)
+void fillUtf8OneLine(std::string& bytes)
 {
     static std::size_t number = 0;
-    while (chunk.size() < (1 << 20)) {
-        chunk += std::to_string(number++);
-        chunk += number % 9 == 0 ? "\t\u00d1and\u00fa \u65e5\u672c\u8a9e \U0001F600 " : " caf\u00e9 \u65e5\u672c ";
+    while (bytes.size() < (1 << 20)) {
+        bytes += std::to_string(number++);
+        bytes += number % 9 == 0 ? "\t\u00d1and\u00fa \u65e5\u672c\u8a9e \U0001F600 " : " caf\u00e9 \u65e5\u672c ";
     }
 }
 
@@ -153,9 +156,17 @@ void press(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(&memo, &event);
 }
 
-void drawAt(const char* what, TMemo& memo, QImage& image, std::size_t line, std::size_t column)
+/// Scrolls as the user would with the bars: each to this share of its range (0 the start, 1 the end).
+void scrollToShare(TMemo& memo, double lineShare, double columnShare)
 {
-    memo.scrollTo(line, column);
+    for (const auto& [bar, share] :
+        { std::pair { memo.verticalScrollBar(), lineShare }, std::pair { memo.horizontalScrollBar(), columnShare } })
+        bar->setValue(static_cast<int>(std::lround(share * bar->maximum())));
+}
+
+void drawAt(const char* what, TMemo& memo, QImage& image, double lineShare, double columnShare)
+{
+    scrollToShare(memo, lineShare, columnShare);
     std::vector<DrawTime> times;
     for (int i = 0; i < 10; ++i)
         times.push_back(timedDraw(memo, image));
@@ -182,17 +193,17 @@ void benchText(const char* title, const std::string& path, bool oneLine)
     auto start = Clock::now();
     memo.Lines().loadFromFile(path);
     std::printf("  load: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n", millisecondsSince(start),
-        memo.Lines().size(), memo.Lines().lineCount(), memo.Lines().longestLineLength(),
+        memo.Lines().size(), memo.Lines().shownLineCount(), memo.Lines().longestLineLength(),
         memo.Lines().isUtf8() ? "UTF-8" : "Latin-1");
 
     const std::size_t loaded = residentBytes();
-    const std::size_t lines = memo.Lines().lineCount();
-    const std::size_t middleColumn = oneLine ? memo.Lines().size() / 2 : 0;
+    // Down the lines of a text of many, along the one line of the other.
+    const double lineShare = oneLine ? 0 : 1;
+    const double columnShare = oneLine ? 1 : 0;
     drawAt("draw at the top (the first after the load)", memo, image, 0, 0);
-    drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle line", memo, image,
-        oneLine ? 0 : lines / 2, middleColumn);
-    drawAt(oneLine ? "draw scrolled to the last column" : "draw at the last line", memo, image, lines,
-        oneLine ? memo.Lines().size() : 0);
+    drawAt(oneLine ? "draw scrolled to the middle column" : "draw at the middle line", memo, image, lineShare / 2,
+        columnShare / 2);
+    drawAt(oneLine ? "draw scrolled to the last column" : "draw at the last line", memo, image, lineShare, columnShare);
 
     start = Clock::now();
     press(memo, Qt::Key_Home, Qt::ControlModifier);
@@ -205,7 +216,7 @@ void benchText(const char* title, const std::string& path, bool oneLine)
 
     // A click in the middle of the text, one letter typed there, Backspace,
     // undo and redo, word steps and a word deleted.
-    memo.scrollTo(oneLine ? 0 : lines / 2, middleColumn);
+    scrollToShare(memo, lineShare / 2, columnShare / 2);
     const QPointF inside(20, 5);
     QMouseEvent click(QEvent::MouseButtonPress, inside, memo.viewport()->mapToGlobal(inside), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);

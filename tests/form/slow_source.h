@@ -1,7 +1,7 @@
 #pragma once
 
 // A source file that takes as long as a test likes: a FIFO fed by a thread of
-// the test, a block of whole lines every few milliseconds (some tens of MiB a
+// the test, a batch of whole lines every few milliseconds (some tens of MiB a
 // second, so that a run reading it reports its progress every few MiB), until
 // the test finishes it.
 
@@ -23,8 +23,8 @@ public:
     SlowSource(const std::string& path, const std::string& line)
         : lineSize_(line.size())
     {
-        for (std::size_t i = 0; i < kLinesABlock; ++i)
-            block_ += line;
+        for (std::size_t i = 0; i < kLinesABatch; ++i)
+            batch_ += line;
         if (::mkfifo(path.c_str(), 0600) != 0)
             return;
         // Opened for reading too, so opening never waits; not blocking, so the
@@ -45,7 +45,7 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
 
-    /// Asks the feeder to stop after the block it is writing and to close the
+    /// Asks the feeder to stop after the batch it is writing and to close the
     /// write end: the reader then sees the end of the file. Returns at once,
     /// so that it can be called from the thread that reads.
     void finish() { finished_ = true; }
@@ -58,15 +58,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLinesABlock = 4096;
+    static constexpr std::size_t kLinesABatch = 4096;
 
     void feed()
     {
         while (!finished_) {
-            // A block goes in whole, so the FIFO holds whole lines only; a
+            // A batch goes in whole, so the FIFO holds whole lines only; a
             // reader that went away leaves it to the destructor to give up.
-            for (std::size_t written = 0; written < block_.size() && !abandoned_;) {
-                const ssize_t n = ::write(fd_, block_.data() + written, block_.size() - written);
+            for (std::size_t written = 0; written < batch_.size() && !abandoned_;) {
+                const ssize_t n = ::write(fd_, batch_.data() + written, batch_.size() - written);
                 if (n > 0)
                     written += static_cast<std::size_t>(n);
                 else
@@ -85,7 +85,7 @@ private:
             feeder_.join();
     }
 
-    std::string block_;
+    std::string batch_;
     std::size_t lineSize_;
     int fd_ = -1;
     std::atomic<bool> finished_ { false };

@@ -3,7 +3,7 @@
 
 #include "Vorlu1.h"
 #include "form_test_access.h"
-#include "platform/TApplication.h"
+#include "platform/application/TApplication.h"
 
 class Vorlf1CreateTest : public QObject {
     Q_OBJECT

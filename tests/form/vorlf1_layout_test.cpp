@@ -3,14 +3,15 @@
 #include <QtTest>
 
 #include "Vorlu1.h"
-#include "platform/TScreen.h"
+#include "platform/application/TScreen.h"
+#include "platform/form/form_reader.h"
 
 class Vorlf1LayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup()
     {
-        TForm::setTextHeightOverride(std::nullopt);
+        FormReader::setTextHeightOverride(std::nullopt);
         Screen->setSizeOverride(std::nullopt);
     }
 
@@ -47,7 +48,7 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QString, name);
         QFETCH(QRect, stored);
-        TForm::setTextHeightOverride(13 * scale);
+        FormReader::setTextHeightOverride(13 * scale);
         TVorlf1 form;
         auto* component = form.findChild<QWidget*>(name);
         QVERIFY(component != nullptr);
@@ -74,7 +75,7 @@ private slots:
     {
         QFETCH(int, scale);
         QFETCH(QSize, client);
-        TForm::setTextHeightOverride(13 * scale);
+        FormReader::setTextHeightOverride(13 * scale);
         TVorlf1 form;
         QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), client);
     }
@@ -93,7 +94,7 @@ private slots:
     {
         QFETCH(QSize, screen);
         QFETCH(QPoint, topLeft);
-        TForm::setTextHeightOverride(13);
+        FormReader::setTextHeightOverride(13);
         Screen->setSizeOverride(screen);
         TVorlf1 form;
         QCOMPARE(QPoint(form.Left(), form.Top()), topLeft);

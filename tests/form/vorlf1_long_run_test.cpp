@@ -17,16 +17,16 @@
 #include "Vorlu1.h"
 #include "form_test_access.h"
 #include "form_test_files.h"
-#include "platform/TApplication.h"
+#include "platform/application/TApplication.h"
 #include "slow_source.h"
 
 namespace {
 
-std::string repeated(const std::string& piece, std::size_t times)
+std::string repeated(const std::string& line, std::size_t times)
 {
     std::string text;
     for (std::size_t i = 0; i < times; ++i)
-        text += piece;
+        text += line;
     return text;
 }
 

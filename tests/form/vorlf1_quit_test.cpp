@@ -7,7 +7,7 @@
 #include "Vorlu1.h"
 #include "form_test_access.h"
 #include "form_test_files.h"
-#include "platform/TApplication.h"
+#include "platform/application/TApplication.h"
 #include "slow_source.h"
 
 class Vorlf1QuitTest : public QObject {

@@ -8,7 +8,7 @@
 #include "Vorlu1.h"
 #include "form_test_access.h"
 #include "form_test_files.h"
-#include "platform/TApplication.h"
+#include "platform/application/TApplication.h"
 
 class Vorlf1RunTest : public QObject {
     Q_OBJECT

@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <string>
 
-#include "platform/TApplication.h"
-#include "platform/TMemo.h"
+#include "platform/application/TApplication.h"
+#include "platform/memo/TMemo.h"
 
 namespace {
 

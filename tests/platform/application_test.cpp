@@ -5,8 +5,8 @@
 
 #include "massage/errors.h"
 #include "message_box_catcher.h"
-#include "platform/TApplication.h"
-#include "platform/TButton.h"
+#include "platform/application/TApplication.h"
+#include "platform/controls/TButton.h"
 #include "test_form.h"
 
 class ApplicationTest : public QObject {

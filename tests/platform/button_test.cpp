@@ -3,8 +3,8 @@
 #include <QAccessible>
 #include <QtTest>
 
-#include "platform/TButton.h"
-#include "platform/TLabel.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TLabel.h"
 
 class ButtonTest : public QObject {
     Q_OBJECT

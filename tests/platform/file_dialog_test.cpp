@@ -12,8 +12,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "platform/TOpenDialog.h"
-#include "platform/typed_path_selection.h"
+#include "platform/dialogs/TOpenDialog.h"
+#include "platform/dialogs/TSaveDialog.h"
+#include "platform/dialogs/typed_path_selection.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <QtTest>
 #include <cstdio>
 
-#include "platform/TScreen.h"
+#include "platform/application/TScreen.h"
+#include "platform/form/form_reader.h"
 #include "test_form.h"
 
 namespace {
@@ -17,7 +18,7 @@ const char* const kChildFlag = "--place-and-show";
 int placeAndShow(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    TForm::setTextHeightOverride(13);
+    FormReader::setTextHeightOverride(13);
     FormLayout layout = testLayout();
     layout.clientWidth = 488;
     layout.clientHeight = 328;

@@ -3,7 +3,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "platform/TForm.h"
+#include "platform/form/TForm.h"
+#include "platform/form/form_reader.h"
 #include "test_form.h"
 
 using LayoutChange = std::function<void(FormLayout&)>;
@@ -12,7 +13,7 @@ Q_DECLARE_METATYPE(LayoutChange)
 class FormReaderTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TForm::setTextHeightOverride(std::nullopt); }
+    void cleanup() { FormReader::setTextHeightOverride(std::nullopt); }
 
     void unknownNameFailsAtStartUp_data()
     {
@@ -92,7 +93,7 @@ private slots:
         QFETCH(int, textHeight);
         QFETCH(QRect, buBravo);
         QFETCH(QSize, client);
-        TForm::setTextHeightOverride(textHeight);
+        FormReader::setTextHeightOverride(textHeight);
         TTestForm form;
         QCOMPARE(form.buBravo->geometry(), buBravo);
         QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), client);

@@ -2,7 +2,7 @@
 // unless told to show its caption exactly (as the path labels are).
 #include <QtTest>
 
-#include "platform/TLabel.h"
+#include "platform/controls/TLabel.h"
 
 namespace {
 

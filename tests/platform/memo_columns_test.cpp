@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/memo_columns.h"
-#include "platform/memo_line_layout.h"
-#include "platform/memo_scroll_scale.h"
+#include "platform/memo/memo_columns.h"
+#include "platform/memo/memo_line_layout.h"
+#include "platform/memo/memo_scroll_scale.h"
 
 class MemoColumnsTest : public QObject {
     Q_OBJECT

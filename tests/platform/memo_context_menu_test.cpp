@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoContextMenuTest : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoDrawingTest : public QObject {
     Q_OBJECT
@@ -30,8 +30,8 @@ void showView(TMemo& memo)
 {
     memo.setFocusPolicy(Qt::NoFocus);
     memo.setScrollBars(ssNone);
-    memo.resize(40 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
-        5 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    const QRect cell = cellRect(memo, { 0, 0 });
+    memo.resize(40 * cell.width() + 2 * memo.frameWidth(), 5 * cell.height() + 2 * memo.frameWidth());
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
 }
@@ -44,7 +44,7 @@ QImage drawing(TMemo& memo)
 /// The share of dark pixels in the cell at column, line.
 double inkIn(const QImage& image, const TMemo& memo, int column, int line)
 {
-    const QRect cell = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
+    const QRect cell = cellRect(memo, { column, line });
     int dark = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -165,9 +165,9 @@ void MemoDrawingTest::drawsLikeTheSameCellsAtTheStart()
     TMemo memo;
     showView(memo);
     setRawText(memo, text);
-    memo.scrollTo(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
-    QCOMPARE(memo.topLine(), static_cast<std::size_t>(line));
-    QCOMPARE(memo.leftColumn(), static_cast<std::size_t>(column));
+    scrollViewTo(memo, line, column);
+    QCOMPARE(memo.verticalScrollBar()->value(), line);
+    QCOMPARE(memo.horizontalScrollBar()->value(), column);
 
     TMemo expected;
     showView(expected);
@@ -190,8 +190,7 @@ void MemoDrawingTest::wideCharactersTakeTwoCells()
         const int after = line < 2 ? 2 : 1;
         QVERIFY(!blank(inkIn(image, memo, 0, line)));
         // The letter after it where a letter after two cells (or one) is, and nothing beyond.
-        const QRect rest = memo.cellRect(static_cast<std::size_t>(line), static_cast<std::size_t>(after))
-                               .united(memo.cellRect(static_cast<std::size_t>(line), 30));
+        const QRect rest = cellRect(memo, { after, line }).united(cellRect(memo, { 30, line }));
         QCOMPARE(image.copy(rest), reference.copy(rest));
     }
 }
@@ -225,10 +224,11 @@ void MemoDrawingTest::aChangedTextIsDrawnOnceEventsRun()
     QCOMPARE(inkIn(image, memo, 4, 0), 0.0);
 
     // A text changed from outside is shown from its start.
-    memo.scrollTo(500, 0);
+    scrollViewTo(memo, 500, 0);
+    QCOMPARE(memo.verticalScrollBar()->value(), 500);
     memo.Lines().append("one more");
     QCoreApplication::processEvents();
-    QCOMPARE(memo.topLine(), std::size_t { 0 });
+    QCOMPARE(memo.verticalScrollBar()->value(), 0);
 
     memo.Lines().clear();
     QCoreApplication::processEvents();

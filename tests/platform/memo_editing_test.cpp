@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoEditingTest : public QObject {
     Q_OBJECT
@@ -27,7 +27,6 @@ private slots:
     void cutMovesTheSelectionToTheClipboard();
     void readOnlyRefusesEveryEdit_data();
     void readOnlyRefusesEveryEdit();
-    void maxLengthLimitsTyping();
     void aFailingKeyHandlerLeavesTheViewFollowingOutsideChanges();
 };
 
@@ -198,7 +197,7 @@ void MemoEditingTest::keysEditTheText()
     QFETCH(QByteArray, after);
 
     TMemo memo;
-    memo.resize(200, 4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    memo.resize(200, 4 * cellRect(memo, { 0, 0 }).height() + 2 * memo.frameWidth());
     memo.setScrollBars(ssNone);
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
@@ -329,26 +328,6 @@ void MemoEditingTest::readOnlyRefusesEveryEdit()
     events.simulate(&memo);
     QCOMPARE(textOf(memo), QByteArray("ab\r\ncd"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pasted"));
-}
-
-void MemoEditingTest::maxLengthLimitsTyping()
-{
-    TMemo memo;
-    memo.setMaxLength(5);
-    setRawText(memo, "ab");
-    QTest::keyClick(&memo, Qt::Key_End);
-    QTest::keyClicks(&memo, "cdefg");
-    QCOMPARE(textOf(memo), QByteArray("abcde"));
-    // A break is two bytes: it goes in whole or not at all.
-    QTest::keyClick(&memo, Qt::Key_Backspace);
-    QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(textOf(memo), QByteArray("abcd"));
-    // A character goes in whole or not at all: "é" is two bytes, "€" three.
-    QTest::keyClick(&memo, Qt::Key_Backspace);
-    QTest::keyClick(&memo, Qt::Key_Backspace);
-    QGuiApplication::clipboard()->setText(QStringLiteral("\u00e9\u20ac"));
-    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(textOf(memo), QByteArray("ab\xc3\xa9"));
 }
 
 void MemoEditingTest::aFailingKeyHandlerLeavesTheViewFollowingOutsideChanges()

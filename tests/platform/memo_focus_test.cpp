@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoFocusTest : public QObject {
     Q_OBJECT

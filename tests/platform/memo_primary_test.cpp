@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoPrimaryTest : public QObject {
     Q_OBJECT

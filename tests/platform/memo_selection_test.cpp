@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "memo_test_support.h"
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 class MemoSelectionTest : public QObject {
     Q_OBJECT
@@ -254,7 +254,7 @@ void MemoSelectionTest::wheelScrolls()
     QWheelEvent down(inside, memo.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(memo.viewport(), &down);
-    QCOMPARE(memo.topLine(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
+    QCOMPARE(memo.verticalScrollBar()->value(), QApplication::wheelScrollLines());
 }
 
 void MemoSelectionTest::caretKeysScrollItIntoView()
@@ -267,13 +267,14 @@ void MemoSelectionTest::caretKeysScrollItIntoView()
         text += "row\r\n";
     setRawText(memo, text);
     QTest::keyClick(&memo, Qt::Key_End);
-    QVERIFY(memo.leftColumn() > 900);
-    QCOMPARE(memo.horizontalScrollBar()->value(), static_cast<int>(memo.leftColumn()));
+    // The caret after the 1000th column, in the last of the 30 or so columns shown.
+    QVERIFY(memo.horizontalScrollBar()->value() > 900);
+    QVERIFY(cellRect(memo, { 1000, 0 }).right() < memo.viewport()->width());
     QTest::keyClick(&memo, Qt::Key_End, control);
-    QCOMPARE(memo.topLine() + 4, memo.Lines().lineCount());
-    QCOMPARE(memo.leftColumn(), std::size_t { 0 });
+    QCOMPARE(static_cast<std::size_t>(memo.verticalScrollBar()->value()) + 4, memo.Lines().shownLineCount());
+    QCOMPARE(memo.horizontalScrollBar()->value(), 0);
     QTest::keyClick(&memo, Qt::Key_Home, control);
-    QCOMPARE(memo.topLine(), std::size_t { 0 });
+    QCOMPARE(memo.verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(MemoSelectionTest)

@@ -2,13 +2,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTestEventList>
 
+#include <cmath>
 #include <string_view>
 
-#include "platform/TMemo.h"
+#include "platform/memo/TMemo.h"
 
 // Helpers shared by the view's tests.
 
@@ -40,26 +43,46 @@ inline void setRawText(TMemo& memo, const QByteArray& bytes)
     QCoreApplication::processEvents();
 }
 
+/// Where the view draws the cell at column x, line y of columnLine, in
+/// viewport coordinates: the cells of its fixed-width font are as wide as a
+/// digit and as high as a line, counted from the line and column that the
+/// scroll bars show (one a step in the short texts of the tests).
+inline QRect cellRect(const TMemo& memo, QPoint columnLine)
+{
+    const QFontMetricsF metrics(memo.font());
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+    const qreal height = std::ceil(metrics.height());
+    const qreal left = (columnLine.x() - memo.horizontalScrollBar()->value()) * width;
+    const qreal top = (columnLine.y() - memo.verticalScrollBar()->value()) * height;
+    return QRectF(left, top, width, height).toAlignedRect();
+}
+
+/// Scrolls the view as its scroll bars would: line at the top, column at the left edge.
+inline void scrollViewTo(TMemo& memo, int line, int column)
+{
+    memo.verticalScrollBar()->setValue(line);
+    memo.horizontalScrollBar()->setValue(column);
+}
+
 /// The centre of the cell at column x, line y of point, in viewport coordinates.
 inline QPoint cellCentre(const TMemo& memo, QPoint columnLine)
 {
-    return memo.cellRect(static_cast<std::size_t>(columnLine.y()), static_cast<std::size_t>(columnLine.x())).center();
+    return cellRect(memo, columnLine).center();
 }
 
 /// The left edge of the cell at column x, line y of point, in viewport
 /// coordinates: a press there puts the caret before the cell's character.
 inline QPoint cellEdge(const TMemo& memo, QPoint columnLine)
 {
-    return memo.cellRect(static_cast<std::size_t>(columnLine.y()), static_cast<std::size_t>(columnLine.x())).topLeft()
-        + QPoint(1, 2);
+    return cellRect(memo, columnLine).topLeft() + QPoint(1, 2);
 }
 
 /// Shows the view at about 30 columns by 4 lines, without scroll bars.
 inline void showSmall(TMemo& memo)
 {
     memo.setScrollBars(ssNone);
-    memo.resize(30 * memo.cellRect(0, 0).width() + 2 * memo.frameWidth(),
-        4 * memo.cellRect(0, 0).height() + 2 * memo.frameWidth());
+    const QRect cell = cellRect(memo, { 0, 0 });
+    memo.resize(30 * cell.width() + 2 * memo.frameWidth(), 4 * cell.height() + 2 * memo.frameWidth());
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
 }

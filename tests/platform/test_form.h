@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "massage/errors.h"
-#include "platform/TButton.h"
-#include "platform/TForm.h"
-#include "platform/TLabel.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TLabel.h"
+#include "platform/form/TForm.h"
 
 inline FormLayout testLayout()
 {
