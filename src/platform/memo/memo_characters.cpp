@@ -7,55 +7,14 @@
 #include <array>
 #include <iterator>
 
+#include "massage/rules/utf8.h"
+
 namespace memo {
 
 namespace {
 
-/// One code point decoded, or a single byte that starts no valid sequence.
-struct CodePoint {
-    char32_t code;
-    std::size_t length;
-    bool valid;
-};
-
-CodePoint decode(std::string_view bytes, std::size_t at)
-{
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    if (first < 0x80)
-        return { first, 1, true };
-    const CodePoint invalid { first, 1, false };
-    std::size_t length = 0;
-    char32_t code = 0;
-    // The bounds of the second byte leave out overlong forms, surrogates and
-    // code points past U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (first >= 0xc2 && first <= 0xdf) {
-        length = 2;
-        code = first & 0x1f;
-    } else if (first >= 0xe0 && first <= 0xef) {
-        length = 3;
-        code = first & 0x0f;
-        low = first == 0xe0 ? 0xa0 : 0x80;
-        high = first == 0xed ? 0x9f : 0xbf;
-    } else if (first >= 0xf0 && first <= 0xf4) {
-        length = 4;
-        code = first & 0x07;
-        low = first == 0xf0 ? 0x90 : 0x80;
-        high = first == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return invalid;
-    }
-    if (bytes.size() - at < length)
-        return invalid;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xbf))
-            return invalid;
-        code = (code << 6) | (next & 0x3f);
-    }
-    return { code, length, true };
-}
+using massage::CodePoint;
+using massage::decodeUtf8;
 
 /// Whether code joins the character before it instead of taking a cell.
 bool isCombining(char32_t code)
@@ -82,7 +41,7 @@ std::size_t codePointStartBefore(std::string_view bytes, std::size_t end)
         const auto byte = static_cast<unsigned char>(bytes[end - back]);
         if ((byte & 0xc0) == 0x80)
             continue;
-        const CodePoint point = decode(bytes, end - back);
+        const CodePoint point = decodeUtf8(bytes, end - back);
         return point.valid && point.length == back ? end - back : end - 1;
     }
     return end - 1;
@@ -207,11 +166,11 @@ Character characterAt(std::string_view bytes, std::size_t at, Encoding encoding)
             || isControl(first))
             return { 1, first, false };
     }
-    const CodePoint base = decode(bytes, at);
+    const CodePoint base = decodeUtf8(bytes, at);
     std::size_t length = base.length;
     if (base.valid && !isControl(base.code)) {
         while (at + length < bytes.size()) {
-            const CodePoint next = decode(bytes, at + length);
+            const CodePoint next = decodeUtf8(bytes, at + length);
             if (!joinsPrevious(next))
                 break;
             length += next.length;
@@ -225,9 +184,9 @@ std::size_t characterStartBefore(std::string_view bytes, std::size_t at, Encodin
     if (encoding == Encoding::Latin1)
         return at - 1;
     std::size_t start = codePointStartBefore(bytes, at);
-    while (start > 0 && joinsPrevious(decode(bytes, start))) {
+    while (start > 0 && joinsPrevious(decodeUtf8(bytes, start))) {
         const std::size_t previous = codePointStartBefore(bytes, start);
-        const CodePoint base = decode(bytes, previous);
+        const CodePoint base = decodeUtf8(bytes, previous);
         if (!base.valid || isControl(base.code))
             break; // a mark with nothing to join is a character of its own
         start = previous;
@@ -243,7 +202,7 @@ std::size_t characterStartFrom(std::string_view bytes, std::size_t at, Encoding 
          ++skipped)
         ++at;
     while (at < bytes.size()) {
-        const CodePoint point = decode(bytes, at);
+        const CodePoint point = decodeUtf8(bytes, at);
         if (!joinsPrevious(point))
             break;
         at += point.length;
@@ -275,7 +234,7 @@ QString toQtText(std::string_view bytes, Encoding encoding)
         text += QString::fromUtf8(bytes.data() + runStart, static_cast<qsizetype>(end - runStart));
     };
     for (std::size_t at = 0; at < bytes.size();) {
-        const CodePoint point = decode(bytes, at);
+        const CodePoint point = decodeUtf8(bytes, at);
         if (point.valid) {
             at += point.length;
             continue;

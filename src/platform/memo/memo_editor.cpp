@@ -1,9 +1,9 @@
 #include "platform/memo/memo_editor.h"
 
 #include <algorithm>
-#include <new>
 
 #include "massage/errors.h"
+#include "massage/rules/break_scan.h"
 #include "platform/memo/memo_line_layout.h"
 
 namespace memo {
@@ -17,15 +17,6 @@ constexpr std::size_t kUndoLimit = 1000;
 constexpr std::size_t kWordLimit = kLongLine;
 
 /// The CR LF pairs that end before `to` and start at or after from.
-std::size_t breaksIn(std::string_view text, std::size_t from, std::size_t to)
-{
-    std::size_t breaks = 0;
-    for (std::size_t at = from; at + 2 <= to; ++at)
-        if (text[at] == '\r' && text[at + 1] == '\n')
-            ++breaks;
-    return breaks;
-}
-
 enum class Kind { Other, Word, Blank };
 
 Kind kindOf(std::string_view bytes, std::size_t at, Encoding encoding)
@@ -260,7 +251,7 @@ TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes
     const std::size_t first = from.offset == 0 ? 0 : from.offset - 1;
     std::string buffer;
     const std::string_view around = lines_.bytes(first, std::min(end + 1, lines_.size()) - first, buffer);
-    const std::size_t line = from.line + breaksIn(around, 0, end - first);
+    const std::size_t line = from.line + massage::countBreaks(around.substr(0, end - first));
     if (end > first && end - first < around.size() && around[end - first - 1] == '\r' && around[end - first] == '\n')
         --end; // never inside a break: before it, in the same line
     return { line, end };
@@ -268,12 +259,10 @@ TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes
 
 std::string MemoEditor::copyOf(std::size_t offset, std::size_t length) const
 {
-    try {
+    return massage::withinCapacity([&] {
         std::string buffer;
         return std::string(lines_.bytes(offset, length, buffer));
-    } catch (const std::bad_alloc&) {
-        throw massage::EInvalidOperation(massage::kTextExceedsMemoCapacity);
-    }
+    });
 }
 
 void MemoEditor::record(Step step)
