@@ -8,6 +8,10 @@ namespace massage {
 
 namespace {
 
+// Finding one break stops at its word: a batch of 16 words, not the 64 an
+// index takes at once, wastes less work past it.
+constexpr std::size_t kFindBatchBytes = 16 * 64;
+
 /// Calls visit(offset, bits) with the bits of the LFs that end a break, for
 /// each word of 64 bytes in turn, the last one cut short, until visit returns true.
 template <class Visit> void forEachWord(std::string_view bytes, Visit&& visit)
@@ -15,7 +19,7 @@ template <class Visit> void forEachWord(std::string_view bytes, Visit&& visit)
     std::uint64_t bits[kBreakBitsWords];
     bool afterCr = false;
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t scanned = findBreakBits(bytes.substr(at), bits, afterCr);
+        const std::size_t scanned = findBreakBits(bytes.substr(at, kFindBatchBytes), bits, afterCr);
         for (std::size_t w = 0; w * 64 < scanned; ++w)
             if (visit(at + w * 64, bits[w]))
                 return;
