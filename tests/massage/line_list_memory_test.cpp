@@ -115,7 +115,15 @@ INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemory,
         StepCase { "SetText", [](LineList& list, const std::string&, const std::string& text) { list.setText(text); } },
         StepCase {
             "Insert", [](LineList& list, const std::string&, const std::string& text) { list.insert(30000, text); } },
-        StepCase { "Erase", [](LineList& list, const std::string&, const std::string&) { list.erase(100, 20000); } }),
+        StepCase { "Erase", [](LineList& list, const std::string&, const std::string&) { list.erase(100, 20000); } },
+        // An edit that takes bytes out and puts others in changes both or neither.
+        StepCase { "Replace",
+            [](LineList& list, const std::string&, const std::string& text) { list.replace(100, 20000, text); } },
+        StepCase { "ReplaceWithBytesOfItsOwn",
+            [](LineList& list, const std::string&, const std::string&) {
+                std::string buffer;
+                list.replace(10, 5, list.bytes(list.size() - 11, 11, buffer));
+            } }),
     [](const testing::TestParamInfo<StepCase>& row) { return std::string(row.param.name); });
 
 } // namespace

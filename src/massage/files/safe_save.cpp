@@ -9,7 +9,7 @@
 #include "massage/errors.h"
 #include "massage/files/path_parts.h"
 #include "massage/files/temporary_file.h"
-#include "massage/system/system_calls.h"
+#include "massage/system/open_file.h"
 #include "massage/system/unique_fd.h"
 #include "massage/system/write_signals_blocked.h"
 
@@ -35,20 +35,10 @@ std::string followLinks(const std::string& path)
     throw EFCreateError(path); // a loop of links
 }
 
-/// Opens without blocking on a pipe that has no other end yet, then goes back
-/// to ordinary blocking writes.
-int openUnblocked(const std::string& path, int flags)
-{
-    const int fd = systemCalls().open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 void writeInPlace(const std::string& path, const std::string& target, std::uint64_t size,
     const std::function<void(FileWriter&)>& fill, const Progress& progress)
 {
-    UniqueFd fd(openUnblocked(target, O_WRONLY | O_TRUNC));
+    UniqueFd fd = openFile(target, O_WRONLY | O_TRUNC);
     if (!fd.valid())
         throw EFCreateError(path);
     FileWriter writer(fd.get(), size, progress);

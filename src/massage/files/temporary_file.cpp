@@ -16,12 +16,14 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
+/// Makes the new name itself durable. A folder that cannot be opened, or
+/// whose file system does not flush folders (EINVAL), is no failure of the
+/// save; one that fails to flush is: the new file may not outlast a power cut.
 void syncFolder(const std::string& folder)
 {
-    // Makes the new name itself durable; a folder that refuses is no failure of the save.
     UniqueFd fd(systemCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (fd.valid())
-        systemCalls().fsync(fd.get());
+    if (fd.valid() && systemCalls().fsync(fd.get()) != 0 && errno != EINVAL)
+        throw EWriteError();
 }
 
 } // namespace

@@ -28,7 +28,9 @@ public:
     /// Flushes the file to disk, closes it and puts it in the target's place
     /// at once (a rename, or a link where there was no target). Fails with
     /// EWriteError where flushing or closing fails and EFCreateError where it
-    /// cannot be put in place; the target is then as it was.
+    /// cannot be put in place; the target is then as it was. Fails with
+    /// EWriteError too where the folder cannot be flushed afterwards: the
+    /// target then holds the new file, which may not outlast a power cut.
     void replaceTarget();
 
 private:

@@ -10,7 +10,7 @@
 #include "massage/errors.h"
 #include "massage/passes/load_pass.h"
 #include "massage/sizes.h"
-#include "massage/system/unique_fd.h"
+#include "massage/system/open_file.h"
 
 namespace massage {
 
@@ -21,12 +21,10 @@ namespace {
 
 IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress)
 {
-    // Without blocking on a pipe that has no writer yet; reads then block as usual.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFd fd = openFile(path, O_RDONLY);
     struct stat status { };
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
         throw EFOpenError(path);
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     const std::uint64_t fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     if (fileSize > maxTextSize)
         throw ETextExceedsCapacity();

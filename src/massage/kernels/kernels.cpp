@@ -1,5 +1,6 @@
 #include "massage/kernels/kernels.h"
 
+#include <atomic>
 #include <initializer_list>
 
 namespace massage {
@@ -33,7 +34,8 @@ const Kernels& kernelsOf(KernelLevel level)
     return sse2Kernels();
 }
 
-const Kernels* chosen = nullptr;
+/// The set useKernels chose, if any.
+std::atomic<const Kernels*> chosen { nullptr };
 
 } // namespace
 
@@ -47,16 +49,17 @@ KernelLevel bestKernelLevel()
 
 const Kernels& kernels()
 {
-    if (!chosen)
-        chosen = &kernelsOf(bestKernelLevel());
-    return *chosen;
+    // The best set is looked for once, however many threads ask at first.
+    static const Kernels& best = kernelsOf(bestKernelLevel());
+    const Kernels* const set = chosen.load(std::memory_order_acquire);
+    return set ? *set : best;
 }
 
 bool useKernels(KernelLevel level)
 {
     if (!runs(level))
         return false;
-    chosen = &kernelsOf(level);
+    chosen.store(&kernelsOf(level), std::memory_order_release);
     return true;
 }
 

@@ -147,19 +147,23 @@ void LineList::append(std::string_view line)
 
 void LineList::insert(std::size_t offset, std::string_view bytes)
 {
-    if (bytes.empty())
-        return;
-    if (!fits(size() + bytes.size(), bytes.size()))
-        throw ETextExceedsCapacity();
-    edit(std::min(offset, size()), 0, bytes);
+    replace(offset, 0, bytes);
 }
 
 void LineList::erase(std::size_t offset, std::size_t length)
 {
+    replace(offset, length, {});
+}
+
+void LineList::replace(std::size_t offset, std::size_t length, std::string_view bytes)
+{
     offset = std::min(offset, size());
     length = std::min(length, size() - offset);
-    if (length > 0)
-        edit(offset, length, {});
+    if (length == 0 && bytes.empty())
+        return;
+    if (!bytes.empty() && !fits(size() - length + bytes.size(), bytes.size()))
+        throw ETextExceedsCapacity();
+    edit(offset, length, bytes);
 }
 
 void LineList::edit(std::size_t offset, std::size_t erased, std::string_view inserted)
@@ -174,10 +178,7 @@ void LineList::edit(std::size_t offset, std::size_t erased, std::string_view ins
         builder.feed(inserted);
         builder.feed(text_.bytes(offset + erased, range.to - offset - erased, buffer));
         LineIndex::Replacement replacement = index_.prepare(range, builder.finish());
-        if (erased > 0)
-            text_.erase(offset, erased);
-        if (!inserted.empty())
-            text_.insert(offset, inserted);
+        text_.replace(offset, erased, inserted);
         index_.replace(std::move(replacement));
     });
     changed();

@@ -107,6 +107,9 @@ public:
     /// Removes length bytes from offset. Fails with EInvalidOperation where
     /// the memory for the edit cannot be had, the text kept as it was.
     void erase(std::size_t offset, std::size_t length);
+    /// Replaces length bytes from offset with bytes (no normalisation), as one
+    /// edit: both or neither. Fails as insert does, the text kept as it was.
+    void replace(std::size_t offset, std::size_t length, std::string_view bytes);
 
     /// Called after every change of the text. One listener; a new one replaces it.
     void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }

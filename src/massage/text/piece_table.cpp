@@ -57,13 +57,18 @@ void PieceTable::countStarts(std::size_t from)
     }
 }
 
+bool PieceTable::liesInAdded(std::string_view bytes) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto addedAt = reinterpret_cast<std::uintptr_t>(added_.data());
+    return at >= addedAt && at < addedAt + added_.capacity();
+}
+
 void PieceTable::insert(std::size_t offset, std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const auto addedAt = reinterpret_cast<std::uintptr_t>(added_.data());
-    if (at >= addedAt && at < addedAt + added_.capacity()) {
+    if (liesInAdded(bytes)) {
         // Growing added_ may move it, and bytes with it.
         const std::string copy(bytes);
         insert(offset, copy);
@@ -135,6 +140,22 @@ void PieceTable::erase(std::size_t offset, std::size_t length)
         starts_.begin() + static_cast<std::ptrdiff_t>(first), starts_.begin() + static_cast<std::ptrdiff_t>(last));
     size_ -= length;
     countStarts(first);
+}
+
+void PieceTable::replace(std::size_t offset, std::size_t erased, std::string_view bytes)
+{
+    // Every allocation the two steps could make is made first: an erase adds
+    // at most one piece and an insert two, and the bytes need their room.
+    std::string copy;
+    if (liesInAdded(bytes)) {
+        copy.assign(bytes);
+        bytes = copy;
+    }
+    pieces_.reserve(pieces_.size() + 3);
+    starts_.reserve(pieces_.size() + 3);
+    added_.reserve(added_.size() + bytes.size());
+    erase(offset, erased);
+    insert(offset, bytes);
 }
 
 } // namespace massage

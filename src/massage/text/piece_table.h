@@ -40,6 +40,10 @@ public:
     /// Removes length bytes from offset (both within the text). Fails with
     /// std::bad_alloc, the text as it was.
     void erase(std::size_t offset, std::size_t length);
+    /// Removes erased bytes from offset and puts bytes there, both or
+    /// neither; bytes may lie in this text. Fails with std::bad_alloc, the
+    /// text as it was.
+    void replace(std::size_t offset, std::size_t erased, std::string_view bytes);
 
 private:
     struct Piece {
@@ -51,6 +55,7 @@ private:
     /// The piece holding offset, with the text offset where it starts; pieces_.size() at the end.
     std::size_t pieceAt(std::size_t offset, std::size_t& pieceStart) const;
     std::string_view bytesOf(const Piece& piece) const;
+    bool liesInAdded(std::string_view bytes) const;
     void countStarts(std::size_t from);
 
     TextStore store_;

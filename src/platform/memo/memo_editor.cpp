@@ -241,18 +241,19 @@ TextPos MemoEditor::positionAt(std::size_t line, std::size_t column) const
 
 TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes)
 {
-    // Insert first: it is the step that can fail, and then nothing has changed.
-    lines_.insert(to, bytes);
-    lines_.erase(from.offset, to - from.offset);
+    // The line the edit ends in: the breaks the bytes bring, and the one they
+    // make with a CR ahead of them. Counted before the edit, which reads
+    // nothing after it that could fail.
+    const auto byteAt = [this](std::size_t offset) {
+        std::string none; // a single byte never needs assembling
+        return lines_.bytes(offset, 1, none)[0];
+    };
+    const bool afterCr = from.offset > 0 && byteAt(from.offset - 1) == '\r';
+    const std::size_t line
+        = from.line + massage::countBreaks(bytes) + (afterCr && !bytes.empty() && bytes.front() == '\n' ? 1 : 0);
+    lines_.replace(from.offset, to - from.offset, bytes);
     std::size_t end = from.offset + bytes.size();
-    // Lines before the byte ahead of `from` are as they were; count the breaks
-    // from there (and one byte past the end, to see a CR LF the edit joined
-    // together).
-    const std::size_t first = from.offset == 0 ? 0 : from.offset - 1;
-    std::string buffer;
-    const std::string_view around = lines_.bytes(first, std::min(end + 1, lines_.size()) - first, buffer);
-    const std::size_t line = from.line + massage::countBreaks(around.substr(0, end - first));
-    if (end > first && end - first < around.size() && around[end - first - 1] == '\r' && around[end - first] == '\n')
+    if (end > 0 && end < lines_.size() && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
         --end; // never inside a break: before it, in the same line
     return { line, end };
 }
