@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,7 +53,7 @@ public:
     }
     ~ProgressShowWatch() override { qApp->removeEventFilter(this); }
 
-    int shows = 0;
+    std::atomic<int> shows = 0; // read by a test's own threads too
     qint64 firstShownAt = -1;
 
 protected:
@@ -309,25 +310,27 @@ private slots:
     void inputDuringARunStartsNothing_data()
     {
         QTest::addColumn<Input>("input");
-        QTest::addColumn<int>("sourceDelay"); // milliseconds before the source's bytes come
+        QTest::addColumn<bool>("whileShown"); // the input comes while the progress window shows
         const Input clickDoIt = [](TVorlf1& form) { return clickOn(form.buDoLoadCopySave); };
         const Input clickSource = [](TVorlf1& form) { return clickOn(form.buSpecSource); };
         const Input spaceOnDoIt = [](TVorlf1& form) { return keyClick(form, Qt::Key_Space, Qt::NoModifier, " "); };
         const Input altS = [](TVorlf1& form) { return keyClick(form, Qt::Key_S, Qt::AltModifier, "s"); };
-        // Within half a second the input waits in the queue until the run is
-        // over; later the progress window takes events while the run goes on.
-        for (int delay : { 100, 700 }) {
-            QTest::addRow("click on Do it, %d ms", delay) << clickDoIt << delay;
-            QTest::addRow("click on Source, %d ms", delay) << clickSource << delay;
-            QTest::addRow("Space on Do it, %d ms", delay) << spaceOnDoIt << delay;
-            QTest::addRow("Alt+S, %d ms", delay) << altS << delay;
+        // Before the progress window shows, the input waits in the queue until
+        // the run is over; once it shows, its window takes events while the
+        // run goes on.
+        for (const bool whileShown : { false, true }) {
+            const char* const when = whileShown ? "while the progress shows" : "before the progress shows";
+            QTest::addRow("click on Do it, %s", when) << clickDoIt << whileShown;
+            QTest::addRow("click on Source, %s", when) << clickSource << whileShown;
+            QTest::addRow("Space on Do it, %s", when) << spaceOnDoIt << whileShown;
+            QTest::addRow("Alt+S, %s", when) << altS << whileShown;
         }
     }
 
     void inputDuringARunStartsNothing()
     {
         QFETCH(Input, input);
-        QFETCH(int, sourceDelay);
+        QFETCH(bool, whileShown);
         const QString fifo = folder_->filePath("input-fifo");
         const QString dest = folder_->filePath("input-out.txt");
         QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
@@ -348,11 +351,17 @@ private slots:
         // While the run waits for its source, the input reaches the queue from
         // outside, as the window system's would; then the source comes.
         const std::vector<std::pair<QObject*, QEvent*>> events = input(form);
-        std::thread user([&events, writeEnd, sourceDelay] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(sourceDelay / 2));
+        const ProgressShowWatch watch;
+        bool postedWhileShown = false;
+        std::thread user([&events, &watch, &postedWhileShown, writeEnd, whileShown] {
+            using namespace std::chrono_literals;
+            std::this_thread::sleep_for(100ms);
+            for (int waited = 0; whileShown && watch.shows == 0 && waited < 1000; ++waited)
+                std::this_thread::sleep_for(10ms);
+            postedWhileShown = watch.shows > 0;
             for (const auto& [receiver, event] : events)
                 QCoreApplication::postEvent(receiver, event);
-            std::this_thread::sleep_for(std::chrono::milliseconds(sourceDelay / 2));
+            std::this_thread::sleep_for(100ms);
             [[maybe_unused]] const auto written = ::write(writeEnd, "an\n", 3);
             ::close(writeEnd);
         });
@@ -365,6 +374,7 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
+        QCOMPARE(postedWhileShown, whileShown);
         QCOMPARE(readFile(dest), std::string("X\r\n"));
         QCOMPARE(dialogsShown, 0);
         QCOMPARE(pass.boxSeen, QString());

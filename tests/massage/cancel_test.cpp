@@ -18,10 +18,14 @@ using massage::Cancelled;
 using massage::LineList;
 using massage::RunStep;
 
+/// Where in its step a run is stopped: at its first report (nothing done), at
+/// one part way, or at the one that says all is done.
+enum class Where { Start, PartWay, End };
+
 struct CancelCase {
     const char* name;
     RunStep step;
-    int call; // the report of that step that asks to stop, from 0
+    Where where;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os)
@@ -29,14 +33,27 @@ void PrintTo(const CancelCase& c, std::ostream* os)
     *os << c.name;
 }
 
-/// Asks to stop at the chosen report of the chosen step; counts what it was told.
+/// Asks to stop at the first report of the chosen step that lies where chosen,
+/// and notes how far that report said the step was.
 struct StopAt {
     RunStep step;
-    int call;
-    int seen = 0;
+    Where where;
+    bool stopped = false;
+    std::uint64_t done = 0;
+    std::uint64_t expected = 0;
     massage::Progress progress()
     {
-        return [this](RunStep at, std::uint64_t, std::uint64_t) { return at != step || seen++ != call; };
+        return [this](RunStep at, std::uint64_t doneNow, std::uint64_t expectedNow) {
+            const bool here = where == Where::Start ? doneNow == 0
+                : where == Where::End               ? doneNow == expectedNow
+                                                    : doneNow > 0 && doneNow < expectedNow;
+            if (stopped || at != step || !here)
+                return true;
+            stopped = true;
+            done = doneNow;
+            expected = expectedNow;
+            return false;
+        };
     }
 };
 
@@ -59,7 +76,7 @@ TEST_P(CancelledRun, LeavesTheListsAndTheDestinationAsTheirFailureWould)
     destinationList.setText("old destination\n");
     std::string lineIn = "old in";
     std::string lineOut = "old out";
-    StopAt stop { c.step, c.call };
+    StopAt stop { c.step, c.where };
     const massage::Progress progress = stop.progress();
 
     EXPECT_THROW(
@@ -70,7 +87,8 @@ TEST_P(CancelledRun, LeavesTheListsAndTheDestinationAsTheirFailureWould)
         },
         Cancelled);
 
-    EXPECT_EQ(stop.seen, c.call + 1);
+    ASSERT_TRUE(stop.stopped) << "no report of the step lay there";
+    EXPECT_GT(stop.expected, 0u);
     EXPECT_EQ(testfiles::readFile(folder / "destination"), "the old destination\r\n");
     EXPECT_EQ(folder.names(), names);
     switch (c.step) {
@@ -91,10 +109,15 @@ TEST_P(CancelledRun, LeavesTheListsAndTheDestinationAsTheirFailureWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
-    testing::Values(CancelCase { "LoadAtItsStart", RunStep::Load, 0 }, CancelCase { "LoadPartWay", RunStep::Load, 1 },
-        CancelCase { "LoadAtItsEnd", RunStep::Load, 3 }, CancelCase { "MassageAtItsStart", RunStep::Massage, 0 },
-        CancelCase { "MassagePartWay", RunStep::Massage, 2 }, CancelCase { "MassageAtItsEnd", RunStep::Massage, 3 },
-        CancelCase { "SaveAtItsStart", RunStep::Save, 0 }, CancelCase { "SaveAtItsEnd", RunStep::Save, 1 }),
+    testing::Values(CancelCase { "LoadAtItsStart", RunStep::Load, Where::Start },
+        CancelCase { "LoadPartWay", RunStep::Load, Where::PartWay },
+        CancelCase { "LoadAtItsEnd", RunStep::Load, Where::End },
+        CancelCase { "MassageAtItsStart", RunStep::Massage, Where::Start },
+        CancelCase { "MassagePartWay", RunStep::Massage, Where::PartWay },
+        CancelCase { "MassageAtItsEnd", RunStep::Massage, Where::End },
+        CancelCase { "SaveAtItsStart", RunStep::Save, Where::Start },
+        CancelCase { "SavePartWay", RunStep::Save, Where::PartWay },
+        CancelCase { "SaveAtItsEnd", RunStep::Save, Where::End }),
     [](const testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
 
 } // namespace
