@@ -4,9 +4,11 @@
 // through massage::ScopedSystemCalls fail the chosen call on any machine.
 
 #include <fcntl.h>
+#include <limits.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <thread>
@@ -117,6 +119,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportedFailure,
         FailureCase { "SourceFlagsUnreadable", FailingCalls::Fail::GetFlags, false,
             threw<massage::EFOpenError>("Cannot open file "), true, nullptr }),
     [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+/// The system's calls, but the link at link leads to target, however long.
+class LongLink : public massage::SystemCalls {
+public:
+    LongLink(std::string link, std::string target)
+        : link_(std::move(link))
+        , target_(std::move(target))
+    {
+    }
+    ssize_t readlink(const char* path, char* buffer, std::size_t size) override
+    {
+        if (path != link_)
+            return SystemCalls::readlink(path, buffer, size);
+        // As readlink(2) does: as much of the target as fits, unterminated.
+        const std::size_t n = std::min(size, target_.size());
+        target_.copy(buffer, n);
+        return static_cast<ssize_t>(n);
+    }
+
+private:
+    std::string link_;
+    std::string target_;
+};
+
+TEST(LinkedDestination, ATargetLongerThanAPathIsNeverCutShort)
+{
+    // The target's first PATH_MAX bytes name another file, the decoy: cut
+    // there, the save would replace the decoy. Whole, the target is too long
+    // to create, and the save fails naming the link.
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", "banana\n");
+    testfiles::writeFile(folder / "decoy", "keep me\r\n");
+    std::string decoy = folder / "";
+    while (decoy.size() + 5 < PATH_MAX)
+        decoy += decoy.size() + 7 <= PATH_MAX ? "./" : "/";
+    decoy += "decoy";
+    ASSERT_EQ(decoy.size(), std::size_t { PATH_MAX });
+    LongLink calls(folder / "link", decoy + "-not-the-decoy");
+    const massage::ScopedSystemCalls inPlace(calls);
+    const std::string source = folder / "source";
+    const std::string link = folder / "link";
+    EXPECT_EQ(outcomeOf([&] { massage::copyFile(source, link); }),
+        threw<massage::EFCreateError>("Cannot create file " + link));
+    EXPECT_EQ(testfiles::readFile(folder / "decoy"), "keep me\r\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "decoy", "source" }));
+}
 
 TEST(KernelChoice, ThreadsAskingAtOnceAllGetASetThatRuns)
 {

@@ -10,6 +10,7 @@
 #include "massage/files/path_parts.h"
 #include "massage/files/temporary_file.h"
 #include "massage/system/open_file.h"
+#include "massage/system/system_calls.h"
 #include "massage/system/unique_fd.h"
 #include "massage/system/write_signals_blocked.h"
 
@@ -17,17 +18,37 @@ namespace massage {
 
 namespace {
 
+constexpr std::size_t kLongestLinkTarget = std::size_t { 1 } << 20;
+
+/// The whole target of the link at link; empty where it is no link. Fails
+/// with EFCreateError for path, the name the user gave, where the target is
+/// longer than any a file system gives.
+std::string linkTarget(const std::string& link, const std::string& path)
+{
+    // A target that fills the buffer may have been cut short: ask again with
+    // more room, up to a length no file system gives a link.
+    for (std::size_t room = PATH_MAX; room <= kLongestLinkTarget; room *= 2) {
+        std::string target(room, '\0');
+        const ssize_t n = systemCalls().readlink(link.c_str(), target.data(), room);
+        if (n <= 0)
+            return {};
+        if (static_cast<std::size_t>(n) < room) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+    }
+    throw EFCreateError(path);
+}
+
 /// Follows symbolic links at the end of path, so that the file they lead to is
 /// replaced rather than the link. A link to nowhere gives the path it names.
 std::string followLinks(const std::string& path)
 {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-        if (n < 0)
+        std::string next = linkTarget(current, path);
+        if (next.empty())
             return current;
-        std::string next(target, static_cast<std::size_t>(n));
         if (next.front() != '/')
             next = folderOf(current) + "/" + next;
         current = std::move(next);

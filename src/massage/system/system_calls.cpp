@@ -27,6 +27,11 @@ int SystemCalls::linkat(int fromFolder, const char* from, int toFolder, const ch
     return ::linkat(fromFolder, from, toFolder, to, flags);
 }
 
+ssize_t SystemCalls::readlink(const char* path, char* buffer, std::size_t size)
+{
+    return ::readlink(path, buffer, size);
+}
+
 int SystemCalls::rename(const char* from, const char* to)
 {
     return std::rename(from, to);

@@ -8,7 +8,7 @@
 namespace massage {
 
 /// The system calls whose failure or refusal sends the text store or the save
-/// another way: an unnamed temporary file or a named one, direct writes or the
+/// another way: the file a link leads to, an unnamed temporary file or a named one, direct writes or the
 /// page cache, a copy inside the kernel or through memory, a memfd or ordinary
 /// memory. The core makes them through systemCalls(), so that a test can put
 /// calls that refuse or fail in their place and see each way taken. Each
@@ -21,6 +21,8 @@ public:
     virtual int open(const char* path, int flags, mode_t mode);
     /// linkat(2).
     virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+    /// readlink(2).
+    virtual ssize_t readlink(const char* path, char* buffer, std::size_t size);
     /// rename(2).
     virtual int rename(const char* from, const char* to);
     /// fcntl(2) with an int argument: file status flags (O_DIRECT), pipe sizes, seals.
