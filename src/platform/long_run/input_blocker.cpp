@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/application/window_membership.h"
@@ -40,27 +41,50 @@ constexpr int kMostDrainRounds = 16;
 
 } // namespace
 
+/// Drops the window's input while installed on the application.
+class InputBlocker::Filter : public QObject {
+public:
+    explicit Filter(QWidget* window)
+        : QObject(QCoreApplication::instance())
+        , window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    /// Stays until the event loop next runs, then takes what is waiting,
+    /// dropping the window's input among it, and goes. Runs no handler now:
+    /// the owner may be ending while an exception passes.
+    void dropWhatWaitsThenGo()
+    {
+        QTimer::singleShot(0, this, [this] {
+            QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            for (int round = 0; round < kMostDrainRounds && dispatcher->processEvents(QEventLoop::AllEvents); ++round) { }
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isUserInput(event->type()) || !belongsToWindow(watched, window_))
+            return QObject::eventFilter(watched, event);
+        // A key taken here must not be offered to Qt's shortcuts instead.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 InputBlocker::InputBlocker(QWidget* window)
-    : window_(window)
+    : filter_(new Filter(window))
 {
-    QCoreApplication::instance()->installEventFilter(this);
 }
 
 InputBlocker::~InputBlocker()
 {
-    // Input that arrived while nothing looked at the queue goes through the
-    // filter now, and is dropped, before the filter goes.
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    for (int round = 0; round < kMostDrainRounds && dispatcher->processEvents(QEventLoop::AllEvents); ++round) { }
-    QCoreApplication::instance()->removeEventFilter(this);
-}
-
-bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!isUserInput(event->type()) || !belongsToWindow(watched, window_))
-        return QObject::eventFilter(watched, event);
-    // A key taken here must not be offered to Qt's shortcuts instead.
-    if (event->type() == QEvent::ShortcutOverride)
-        event->accept();
-    return true;
+    if (filter_)
+        filter_->dropWhatWaitsThenGo();
 }

@@ -1,25 +1,24 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
 /// While it lives, the user's input to one window (mouse buttons, the wheel,
 /// keys, touch) is dropped, so that nothing clicked or typed there during a
 /// long run acts on it; other windows, such as the run's progress window, take
-/// their input as usual. When it ends it first takes every event already
-/// waiting in the queue, dropping that window's input among them: a click made
-/// while the program was too busy to look still acts on nothing afterwards.
-class InputBlocker : public QObject {
+/// their input as usual. Input that was made while the program was too busy
+/// to look is dropped too: the filter stays until the event loop, back from
+/// the run, has taken every event already waiting.
+class InputBlocker {
 public:
     explicit InputBlocker(QWidget* window);
-    ~InputBlocker() override;
+    ~InputBlocker();
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QWidget* window_;
+    class Filter;
+    QPointer<Filter> filter_;
 };
