@@ -299,7 +299,9 @@ private slots:
         QCOMPARE(progressWindow(), nullptr);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
-        // The window is ready for the next run.
+        // The window is ready for the next run, once the event loop has taken
+        // what waited, as it has before a person's next click.
+        QCoreApplication::processEvents();
         const QString plain = folder_->filePath("plain.txt");
         writeFile(plain, "an\n");
         FormTestAccess::choosePaths(form, plain.toStdString(), dest.toStdString());
@@ -353,16 +355,25 @@ private slots:
         const std::vector<std::pair<QObject*, QEvent*>> events = input(form);
         const ProgressShowWatch watch;
         bool postedWhileShown = false;
-        std::thread user([&events, &watch, &postedWhileShown, writeEnd, whileShown] {
+        int linesWritten = 0;
+        std::thread user([&events, &watch, &postedWhileShown, &linesWritten, writeEnd, whileShown] {
             using namespace std::chrono_literals;
+            const auto writeLine = [&] {
+                [[maybe_unused]] const auto written = ::write(writeEnd, "an\n", 3);
+                ++linesWritten;
+            };
             std::this_thread::sleep_for(100ms);
-            for (int waited = 0; whileShown && watch.shows == 0 && waited < 1000; ++waited)
-                std::this_thread::sleep_for(10ms);
+            // The run shows its progress only once it has bytes to report:
+            // they trickle in until it does.
+            while (whileShown && watch.shows == 0 && linesWritten < 400) {
+                writeLine();
+                std::this_thread::sleep_for(25ms);
+            }
             postedWhileShown = watch.shows > 0;
             for (const auto& [receiver, event] : events)
                 QCoreApplication::postEvent(receiver, event);
             std::this_thread::sleep_for(100ms);
-            [[maybe_unused]] const auto written = ::write(writeEnd, "an\n", 3);
+            writeLine();
             ::close(writeEnd);
         });
         const EveryPass pass([] {});
@@ -375,10 +386,10 @@ private slots:
         QCoreApplication::processEvents();
 
         QCOMPARE(postedWhileShown, whileShown);
-        QCOMPARE(readFile(dest), std::string("X\r\n"));
+        QCOMPARE(readFile(dest), repeated("X\r\n", static_cast<std::size_t>(linesWritten)));
         QCOMPARE(dialogsShown, 0);
         QCOMPARE(pass.boxSeen, QString());
-        QCOMPARE(form.meDest->Lines().text(), std::string("X\r\n"));
+        QCOMPARE(form.meDest->Lines().text(), repeated("X\r\n", static_cast<std::size_t>(linesWritten)));
     }
 
 private:
