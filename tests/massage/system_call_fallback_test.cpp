@@ -304,6 +304,13 @@ const FallbackCase kFallbackCases[] = {
     { "PageLendingRefusedUsesPlainWrites", Fill::Write, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
 };
 
+/// The destination as it was before the save: old bytes, the old mode.
+void writeOldDestination(const std::string& destination)
+{
+    testfiles::writeFile(destination, kOldDestination);
+    ASSERT_EQ(::chmod(destination.c_str(), kOldMode), 0);
+}
+
 using FallbackParam = std::tuple<FallbackCase, bool>; // the case, whether the destination exists
 
 class SystemCallFallbackOnSave : public testing::TestWithParam<FallbackParam> { };
@@ -313,10 +320,8 @@ TEST_P(SystemCallFallbackOnSave, TakesTheNextWayAndWritesEveryByte)
     const auto& [c, destinationExists] = GetParam();
     TempFolder folder;
     const std::string destination = folder / "destination";
-    if (destinationExists) {
-        testfiles::writeFile(destination, kOldDestination);
-        ASSERT_EQ(::chmod(destination.c_str(), kOldMode), 0);
-    }
+    if (destinationExists)
+        writeOldDestination(destination);
     const UniqueFd text(testfiles::sealedMemfd(bytesToSave()));
 
     RefusingCalls calls(c.refusals);
@@ -371,10 +376,8 @@ TEST_P(SystemCallFailureOnSave, ReportsItAndLeavesTheFolderAsItWas)
     const auto& [c, destinationExists] = GetParam();
     TempFolder folder;
     const std::string destination = folder / "destination";
-    if (destinationExists) {
-        testfiles::writeFile(destination, kOldDestination);
-        ASSERT_EQ(::chmod(destination.c_str(), kOldMode), 0);
-    }
+    if (destinationExists)
+        writeOldDestination(destination);
     const std::string before = snapshotOf(folder);
     const UniqueFd text(testfiles::sealedMemfd(bytesToSave()));
 
