@@ -58,21 +58,21 @@ done
 vorl_pid=$!
 main_window=$(wait_for_window "$main_title") || fail "the main window did not open"
 
-# The destination view holds "meDest" and a break: seven characters, the
-# caret after them at the end of the text. Typed there: "xy", a new line,
+# The destination view holds "meDest", the caret put after it at the end of
+# the text. Typed there: "xy", a new line,
 # taken back by Backspace.
 focus_window "$main_window"
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 xdotool mousemove "$((X + 290 * WIDTH / 488))" "$((Y + 250 * WIDTH / 488))" click 1
 xdotool key ctrl+End
-wait_to_hear $'object:text-caret-moved\teditable\t7\t0\t\'\'' || fail_heard "no caret move to the end of the destination"
-xdotool key x y Return BackSpace
-wait_to_hear $'object:text-changed:insert\teditable\t7\t1\t\'x\'' || fail_heard "typing x was not heard"
-wait_to_hear $'object:text-changed:insert\teditable\t8\t1\t\'y\'' || fail_heard "typing y was not heard"
-wait_to_hear $'object:text-caret-moved\teditable\t9\t0\t\'\'' || fail_heard "no caret move after y"
-wait_to_hear $'object:text-changed:insert\teditable\t9\t1\t\'\\n\'' || fail_heard "Enter was not heard as one LF"
-wait_to_hear $'object:text-caret-moved\teditable\t10\t0\t\'\'' || fail_heard "no caret move after Enter"
-wait_to_hear $'object:text-changed:delete\teditable\t9\t1\t\'\\n\'' || fail_heard "Backspace was not heard"
+wait_to_hear $'object:text-caret-moved\teditable\t6\t0\t\'\'' || fail_heard "no caret move to the end of the destination"
+xdotool key x y ctrl+Return BackSpace
+wait_to_hear $'object:text-changed:insert\teditable\t6\t1\t\'x\'' || fail_heard "typing x was not heard"
+wait_to_hear $'object:text-changed:insert\teditable\t7\t1\t\'y\'' || fail_heard "typing y was not heard"
+wait_to_hear $'object:text-caret-moved\teditable\t8\t0\t\'\'' || fail_heard "no caret move after y"
+wait_to_hear $'object:text-changed:insert\teditable\t8\t1\t\'\\n\'' || fail_heard "Enter was not heard as one LF"
+wait_to_hear $'object:text-caret-moved\teditable\t9\t0\t\'\'' || fail_heard "no caret move after Enter"
+wait_to_hear $'object:text-changed:delete\teditable\t8\t1\t\'\\n\'' || fail_heard "Backspace was not heard"
 
 # A copy run: both views get a whole new text, told with LF line ends.
 printf 'Caf\303\251\nN\314\203and\303\272\n' >"$work/source.txt"

@@ -289,7 +289,8 @@ QRect TMemo::cellsOf(std::size_t byte) const
     const std::size_t column = layout.columnOf(at);
     const std::size_t width = at < layout.length() ? layout.columnOf(layout.nextBoundary(at)) - column : 1;
     // Far off screen the place is clamped to what an int holds.
-    const auto pixels = [](qreal value) { return static_cast<int>(std::clamp<qreal>(value, INT_MIN / 2, INT_MAX / 2)); };
+    const auto pixels
+        = [](qreal value) { return static_cast<int>(std::clamp<qreal>(value, INT_MIN / 2, INT_MAX / 2)); };
     const qreal left = (static_cast<qreal>(column) - static_cast<qreal>(leftColumn_)) * charWidth_;
     const qreal top = (static_cast<qreal>(line) - static_cast<qreal>(topLine_)) * lineHeight_;
     return QRect(pixels(left), pixels(top), pixels(static_cast<qreal>(width) * charWidth_), lineHeight_);

@@ -285,8 +285,8 @@ QString MemoAccessible::textAtOffset(
         break;
     }
     *startOffset = offsetOf(lines, from);
-    *endOffset = *startOffset
-        + static_cast<int>(std::min<std::size_t>(charactersIn(lines, from, to), INT_MAX - *startOffset));
+    *endOffset
+        = *startOffset + static_cast<int>(std::min<std::size_t>(charactersIn(lines, from, to), INT_MAX - *startOffset));
     return textOf(lines, from, to);
 }
 
