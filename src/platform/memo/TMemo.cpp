@@ -10,10 +10,13 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
+#include "platform/memo/memo_accessible.h"
 #include "platform/memo/memo_drawing.h"
+#include "platform/memo/memo_line_layout.h"
 
 namespace {
 
@@ -43,6 +46,9 @@ TMemo::TMemo(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     measureFont();
     lines_.setChangeListener([this] { linesChanged(); });
+    editor_.setEditListener([this](std::size_t offset, std::size_t erased, std::string_view inserted) {
+        return MemoAccessible::prepareEdit(*this, offset, erased, inserted);
+    });
     updateScrollBars();
 }
 
@@ -120,6 +126,8 @@ void TMemo::applyLineChanges()
         widestSeen_ = 0;
         topLine_ = 0;
         leftColumn_ = 0;
+        MemoAccessible::announceNewText(*this);
+        announceCaret();
     }
     updateScrollBars();
 }
@@ -261,6 +269,38 @@ void TMemo::caretMoved()
 {
     restartCaretBlink();
     ensureCaretVisible();
+    announceCaret();
+}
+
+void TMemo::announceCaret()
+{
+    const auto now = std::tuple(textVersion_, editor_.caret().offset, SelStart(), SelLength());
+    if (now == announcedCaret_)
+        return;
+    announcedCaret_ = now;
+    MemoAccessible::announceCaret(*this);
+}
+
+QRect TMemo::cellsOf(std::size_t byte) const
+{
+    const std::size_t line = lines_.lineAt(byte);
+    const memo::LineLayout layout(lines_, line);
+    const std::size_t at = std::min(byte - layout.start(), layout.length());
+    const std::size_t column = layout.columnOf(at);
+    const std::size_t width = at < layout.length() ? layout.columnOf(layout.nextBoundary(at)) - column : 1;
+    // Far off screen the place is clamped to what an int holds.
+    const auto pixels
+        = [](qreal value) { return static_cast<int>(std::clamp<qreal>(value, INT_MIN / 2, INT_MAX / 2)); };
+    const qreal left = (static_cast<qreal>(column) - static_cast<qreal>(leftColumn_)) * charWidth_;
+    const qreal top = (static_cast<qreal>(line) - static_cast<qreal>(topLine_)) * lineHeight_;
+    return QRect(pixels(left), pixels(top), pixels(static_cast<qreal>(width) * charWidth_), lineHeight_);
+}
+
+std::size_t TMemo::caretPlaceAt(QPoint point) const
+{
+    const auto lines = static_cast<std::size_t>(std::max(0, point.y() / lineHeight_));
+    const auto columns = static_cast<std::size_t>(std::max<qreal>(0, std::round(point.x() / charWidth_)));
+    return editor_.positionAt(topLine_ + lines, leftColumn_ + columns).offset;
 }
 
 void TMemo::restartCaretBlink()

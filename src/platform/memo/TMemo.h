@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "massage/text/line_list.h"
 #include "platform/memo/memo_context_menu.h"
@@ -67,6 +68,13 @@ public:
     /// Delete, Select All, each greyed where it does not apply. The caller owns it.
     QMenu* createStandardContextMenu();
 
+    /// The cells of the character at byte offset (or of the break, or of the
+    /// place after the text's end) in the viewport's coordinates, where
+    /// the view would draw them now, on screen or off it.
+    QRect cellsOf(std::size_t byte) const;
+    /// The caret place nearest to point, in the viewport's coordinates, as a click would put it.
+    std::size_t caretPlaceAt(QPoint point) const;
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -108,6 +116,8 @@ private:
     void restartCaretBlink();
     /// After the user moved caret or selection: shows the caret, scrolls it into view.
     void caretMoved();
+    /// Tells a screen reader of caret and selection where they changed, or where the text did.
+    void announceCaret();
 
     massage::LineList lines_;
     memo::MemoEditor editor_ { lines_ };
@@ -132,6 +142,8 @@ private:
     // Counts the changes of the text, so that the PRIMARY selection offered
     // can tell whether the bytes it stands for are still there.
     std::uint64_t textVersion_ = 0;
+    // Text version, caret, selection start and length last told to a screen reader.
+    std::tuple<std::uint64_t, std::size_t, std::size_t, std::size_t> announcedCaret_ {};
 
     qreal charWidth_ = 1;
     int lineHeight_ = 1;

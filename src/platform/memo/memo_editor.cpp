@@ -251,10 +251,13 @@ TextPos MemoEditor::replace(TextPos from, std::size_t to, std::string_view bytes
     const bool afterCr = from.offset > 0 && byteAt(from.offset - 1) == '\r';
     const std::size_t line
         = from.line + massage::countBreaks(bytes) + (afterCr && !bytes.empty() && bytes.front() == '\n' ? 1 : 0);
+    const std::function<void()> made = editListener_ ? editListener_(from.offset, to - from.offset, bytes) : nullptr;
     lines_.replace(from.offset, to - from.offset, bytes);
     std::size_t end = from.offset + bytes.size();
     if (end > 0 && end < lines_.size() && byteAt(end - 1) == '\r' && byteAt(end) == '\n')
         --end; // never inside a break: before it, in the same line
+    if (made)
+        made();
     return { line, end };
 }
 

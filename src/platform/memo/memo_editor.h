@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,19 @@ namespace memo {
 /// the text for a line, and an edit never splits a character.
 class MemoEditor {
 public:
+    /// Told of an edit about to be made (erased bytes at offset to become
+    /// inserted), with the text still as it was; returns what to call once the
+    /// edit is made, or nothing. Not called back for an edit that fails.
+    using EditListener
+        = std::function<std::function<void()>(std::size_t offset, std::size_t erased, std::string_view inserted)>;
+
     explicit MemoEditor(massage::LineList& lines)
         : lines_(lines)
     {
     }
+
+    /// Tells listener of every edit this editor makes. One listener; a new one replaces it.
+    void setEditListener(EditListener listener) { editListener_ = std::move(listener); }
 
     TextPos caret() const { return caret_; }
     bool hasSelection() const { return caret_.offset != anchor_.offset; }
@@ -119,6 +129,7 @@ private:
     std::optional<std::size_t> wantedColumn_;
     std::deque<Step> undo_;
     std::deque<Step> redo_;
+    EditListener editListener_;
 };
 
 } // namespace memo

@@ -56,6 +56,7 @@ void MemoMouse::move(QMouseEvent* event)
     const auto [line, column] = lineColumnAt(event->position(), true);
     memo_.editor_.moveTo(memo_.editor_.positionAt(line, column), true);
     memo_.ensureCaretVisible();
+    memo_.announceCaret();
 }
 
 void MemoMouse::release(QMouseEvent* event)
