@@ -45,7 +45,8 @@ choose_source "$work/source.txt"
 choose_destination "$work/out.txt"
 click_do_it
 deadline=$((SECONDS + 60))
-until [ -f "$work/out.txt" ] && [ "$(stat -c %s "$work/out.txt")" -ge "$(stat -c %s "$work/source.txt")" ]; do
+# The safe save links the destination into place once it is whole.
+until [ -f "$work/out.txt" ]; do
   [ $SECONDS -lt $deadline ] || fail "the copy run did not finish"
   sleep 0.2
 done
