@@ -190,10 +190,13 @@ void MemoTyping::work()
         }
         Copy done = std::move(*copy);
         copy = copies_.erase(copy);
-        if (state == SelectionBytes::State::Done)
+        if (state == SelectionBytes::State::Done) {
             finish(done);
-        else
-            refuse();
+            continue;
+        }
+        if (done.toSelection)
+            refusedSelection_ = done.key;
+        refuse();
     }
     if (copies_.empty())
         worker_->stop();
@@ -240,8 +243,10 @@ void MemoTyping::offerSelection()
         const auto* offered = dynamic_cast<const TextMimeData*>(clipboard->mimeData(QClipboard::Selection));
         const bool building = std::any_of(
             copies_.begin(), copies_.end(), [&](const Copy& copy) { return copy.key == key && copy.toSelection; });
-        if (!building && !(offered && offered->key() == key))
-            copyTo(QClipboard::Selection, false);
+        // A selection refused once is not offered (nor beeped at) again at every key.
+        if (!building && !(offered && offered->key() == key) && !(refusedSelection_ == key))
+            if (!copyTo(QClipboard::Selection, false))
+                refusedSelection_ = key;
         return;
     }
     // The bytes it stands for are read when a program asks for them, as long

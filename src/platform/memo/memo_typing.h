@@ -82,6 +82,7 @@ private:
     std::vector<Copy> copies_;
     QTimer* worker_;
     std::size_t maxCopyBytes_ = 0; // 0: follow the list
+    SelectionKey refusedSelection_; // the last selection PRIMARY refused at once
 };
 
 } // namespace memo
