@@ -1,8 +1,12 @@
 // The X11 PRIMARY selection: what a view selects is offered as PRIMARY, and
-// the middle button pastes PRIMARY where it is pressed. Needs an X server:
+// the middle button pastes PRIMARY where it is pressed; a large selection
+// becomes PRIMARY once its bytes are whole, one past the view's largest copy
+// is refused, once. Needs an X server:
 // skipped on the offscreen platform, run under Xvfb by the end-to-end tests.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "memo_test_support.h"
@@ -15,7 +19,22 @@ private slots:
     void initTestCase();
     void theMiddleButtonPastesWhatWasSelected_data();
     void theMiddleButtonPastesWhatWasSelected();
+    void aLargeSelectionBecomesPrimaryWhenWhole();
+    void aSelectionPastTheLargestIsRefusedOnce();
 };
+
+namespace {
+
+// Past what a view offers at once (a few MiB): built a slice at a time.
+constexpr qsizetype kLarge = qsizetype { 24 } << 20;
+
+QByteArray primaryBytes()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    return data ? data->data(QStringLiteral("text/plain")) : QByteArray();
+}
+
+} // namespace
 
 void MemoPrimaryTest::initTestCase()
 {
@@ -86,6 +105,34 @@ void MemoPrimaryTest::theMiddleButtonPastesWhatWasSelected()
     QCOMPARE(textOf(pastedInto), targetAfter);
     // The selection is left as it was.
     QCOMPARE(textOf(selected), source);
+}
+
+void MemoPrimaryTest::aLargeSelectionBecomesPrimaryWhenWhole()
+{
+    const QByteArray line = "Caf\xc3\xa9 \xe6\x97\xa5 line\r\n";
+    const qsizetype times = kLarge / line.size() + 1;
+    TMemo memo;
+    setRawText(memo, line.repeated(times));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"), QClipboard::Selection);
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(primaryBytes(), QByteArray("old")); // until the selection's bytes are whole
+    QTRY_VERIFY_WITH_TIMEOUT(primaryBytes() != "old", 60000);
+    QVERIFY(primaryBytes() == QByteArray("Caf\xc3\xa9 \xe6\x97\xa5 line\n").repeated(times));
+}
+
+void MemoPrimaryTest::aSelectionPastTheLargestIsRefusedOnce()
+{
+    TMemo memo;
+    memo.setMaxCopyBytes(1000);
+    setRawText(memo, QByteArray("0123456789abcd\r\n").repeated(kLarge / 16));
+    QSignalSpy refused(&memo, &TMemo::copyRefused);
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"), QClipboard::Selection);
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 60000);
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier); // the same selection again
+    QTest::qWait(100);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(primaryBytes(), QByteArray("old"));
 }
 
 QTEST_MAIN(MemoPrimaryTest)

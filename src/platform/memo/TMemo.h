@@ -63,6 +63,11 @@ public:
     std::size_t SelLength() const;
     /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
     std::string SelText() const;
+    /// The largest clipboard text (UTF-8 bytes) Copy, Cut and the PRIMARY
+    /// selection make; a larger selection is refused with a beep and
+    /// copyRefused(). By default half of the memory available (see MemoTyping).
+    std::size_t maxCopyBytes() const { return typing_.maxCopyBytes(); }
+    void setMaxCopyBytes(std::size_t bytes) { typing_.setMaxCopyBytes(bytes); }
 
     /// The menu of the right mouse button: Undo, Redo, Cut, Copy, Paste,
     /// Delete, Select All, each greyed where it does not apply. The caller owns it.
@@ -74,6 +79,11 @@ public:
     QRect cellsOf(std::size_t byte) const;
     /// The caret place nearest to point, in the viewport's coordinates, as a click would put it.
     std::size_t caretPlaceAt(QPoint point) const;
+
+signals:
+    /// A copy to the clipboard or PRIMARY was refused (and beeped): too
+    /// large, out of memory, or the text changed before it was whole.
+    void copyRefused();
 
 protected:
     bool event(QEvent* event) override;

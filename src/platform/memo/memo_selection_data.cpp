@@ -1,44 +1,119 @@
 #include "platform/memo/memo_selection_data.h"
 
-#include "platform/memo/memo_characters.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "massage/rules/utf8.h"
 
 namespace memo {
 
 namespace {
 
-const QString kPlainText = QStringLiteral("text/plain");
+// Enough past the end of a window to finish a UTF-8 sequence or see the LF of a CR.
+constexpr std::size_t kLookAhead = 3;
+
+/// Whether any of the eight bytes at data is a CR or has its high bit set:
+/// plain ASCII is most text, passed eight bytes at a time.
+bool anyCrOrHigh(const char* data)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t word;
+    std::memcpy(&word, data, sizeof word);
+    const std::uint64_t crs = word ^ (kOnes * '\r'); // a zero byte where a CR was
+    return ((word | ((crs - kOnes) & ~crs)) & kHighs) != 0;
+}
+
+/// Converts the bytes of window that start before stop (a character or a CR LF
+/// may reach past it, as far as window goes), handing out(data, length) each
+/// run of UTF-8 with LF breaks; returns how many bytes of window it took.
+template <class Out> std::size_t convert(std::string_view window, std::size_t stop, bool utf8, Out&& out)
+{
+    const char* data = window.data();
+    std::size_t at = 0;
+    while (at < stop) {
+        std::size_t run = at;
+        while (run + 8 <= stop && !anyCrOrHigh(data + run))
+            run += 8;
+        while (run < stop && static_cast<unsigned char>(data[run]) < 0x80 && data[run] != '\r')
+            ++run;
+        if (run > at)
+            out(data + at, run - at);
+        at = run;
+        if (at >= stop)
+            break;
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if (byte == '\r') {
+            // The CR of a break goes; its LF starts the next run.
+            if (at + 1 >= window.size() || data[at + 1] != '\n')
+                out(data + at, 1);
+            ++at;
+            continue;
+        }
+        if (utf8) {
+            const massage::CodePoint point = massage::decodeUtf8(window, at);
+            if (point.valid) {
+                out(data + at, point.length);
+                at += point.length;
+                continue;
+            }
+        }
+        const char latin1[2] = { static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F)) };
+        out(latin1, 2);
+        ++at;
+    }
+    return at;
+}
 
 } // namespace
 
-QString selectionText(const massage::LineList& lines, std::size_t first, std::size_t last)
-{
-    std::string buffer;
-    QString text = toQtText(lines.bytes(first, last - first, buffer), encodingOf(lines));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
-LazyTextData::LazyTextData(QObject* owner, std::function<QString()> text)
-    : owner_(owner)
-    , text_(std::move(text))
+SelectionBytes::SelectionBytes(
+    const massage::LineList& lines, std::size_t first, std::size_t last, std::size_t maxBytes)
+    : lines_(lines)
+    , first_(first)
+    , last_(last)
+    , maxBytes_(maxBytes)
+    , utf8_(lines.isUtf8())
+    , at_(first)
 {
 }
 
-QStringList LazyTextData::formats() const
+SelectionBytes::State SelectionBytes::step(std::size_t budget)
 {
-    return { kPlainText };
+    if (counting_) {
+        advance(budget);
+        if (size_ > maxBytes_)
+            return State::TooLarge;
+        if (at_ < last_)
+            return State::Working;
+        bytes_ = QByteArray(static_cast<qsizetype>(size_), Qt::Uninitialized);
+        counting_ = false;
+        at_ = first_;
+        size_ = 0;
+        return State::Working;
+    }
+    advance(budget);
+    return at_ < last_ ? State::Working : State::Done;
 }
 
-bool LazyTextData::hasFormat(const QString& mimeType) const
+void SelectionBytes::advance(std::size_t budget)
 {
-    return mimeType == kPlainText;
-}
-
-QVariant LazyTextData::retrieveData(const QString& mimeType, QMetaType) const
-{
-    if (mimeType != kPlainText || !owner_)
-        return {};
-    return text_();
+    const std::size_t end = std::min(last_, at_ + std::max<std::size_t>(budget, 1));
+    while (at_ < end) {
+        const std::size_t length = std::min(end - at_, std::size_t { 1 } << 20);
+        const std::string_view window = lines_.bytes(at_, std::min(length + kLookAhead, last_ - at_), buffer_);
+        if (counting_) {
+            at_ += convert(window, length, utf8_, [this](const char*, std::size_t n) { size_ += n; });
+        } else {
+            char* out = bytes_.data() + size_;
+            at_ += convert(window, length, utf8_, [&out](const char* data, std::size_t n) {
+                std::memcpy(out, data, n);
+                out += n;
+            });
+            size_ = static_cast<std::size_t>(out - bytes_.data());
+        }
+    }
 }
 
 } // namespace memo

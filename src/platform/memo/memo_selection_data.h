@@ -1,39 +1,50 @@
 #pragma once
 
-#include <QMimeData>
-#include <QPointer>
-#include <QString>
+#include <QByteArray>
 
 #include <cstddef>
-#include <functional>
+#include <string>
+#include <string_view>
 
 #include "massage/text/line_list.h"
 
 namespace memo {
 
-/// The bytes from first to last as the clipboard carries them: decoded in the
-/// text's encoding, each line break LF, the platform's. Fails with std::bad_alloc
-/// when they do not fit in memory.
-QString selectionText(const massage::LineList& lines, std::size_t first, std::size_t last);
-
-/// Plain text for the clipboard or the X11 PRIMARY selection that is made
-/// only when a program asks for it, and only while its owner lives: so that
-/// selecting a gigabyte costs nothing until it is pasted somewhere.
-class LazyTextData : public QMimeData {
-    Q_OBJECT
+/// The bytes from first to last as the clipboard carries them, UTF-8 with
+/// each line break LF, built a slice at a time so that a gigabyte never holds
+/// up the window: a pass that counts the final size, one allocation of exactly
+/// that size, a pass that fills it. Bytes the text reads as Latin-1 (all of a
+/// Latin-1 text, and in a UTF-8 text a byte that starts no valid sequence)
+/// become their UTF-8 sequence; a CR LF whose LF lies past last stays CR.
+class SelectionBytes {
 public:
-    /// text gives the text when asked; after owner is gone there is none.
-    LazyTextData(QObject* owner, std::function<QString()> text);
+    enum class State { Working, Done, TooLarge };
 
-    QStringList formats() const override;
-    bool hasFormat(const QString& mimeType) const override;
+    /// Bytes of lines from first to last, refused when they would be longer than maxBytes.
+    SelectionBytes(const massage::LineList& lines, std::size_t first, std::size_t last, std::size_t maxBytes);
 
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+    /// Reads about budget bytes of the selection further (at least one slice
+    /// at a time is not promised); Done once bytes() is whole, TooLarge when
+    /// the UTF-8 text would pass maxBytes. Fails with std::bad_alloc, to be
+    /// called again only after a new start. The text must be as it was at the start.
+    State step(std::size_t budget);
+    /// The bytes, whole once step() said Done.
+    const QByteArray& bytes() const { return bytes_; }
 
 private:
-    QPointer<QObject> owner_;
-    std::function<QString()> text_;
+    /// Reads the next window of at most budget bytes, counting or filling.
+    void advance(std::size_t budget);
+
+    const massage::LineList& lines_;
+    std::size_t first_;
+    std::size_t last_;
+    std::size_t maxBytes_;
+    bool utf8_;
+    bool counting_ = true;
+    std::size_t at_; // the next byte of the text to read
+    std::size_t size_ = 0; // counted, then filled
+    QByteArray bytes_;
+    std::string buffer_;
 };
 
 } // namespace memo

@@ -3,17 +3,47 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "massage/errors.h"
 #include "massage/rules/line_breaks.h"
 #include "platform/memo/TMemo.h"
 #include "platform/memo/memo_characters.h"
-#include "platform/memo/memo_selection_data.h"
 
 namespace memo {
+
+namespace {
+
+// A selection up to this size is made into clipboard bytes at once: a few
+// milliseconds, so that a small copy is on the clipboard when Ctrl+C returns.
+constexpr std::size_t kAtOnceBytes = std::size_t { 4 } << 20;
+
+// What a large copy reads between two looks at the window's events: a few
+// milliseconds of work, so that the window answers at once.
+constexpr std::size_t kStepBytes = std::size_t { 8 } << 20;
+
+// Qt's X11 clipboard hands a text out in parts counted in an int, so a
+// larger one could not reach another program whole.
+constexpr std::size_t kLargestTransfer = INT_MAX;
+
+} // namespace
+
+MemoTyping::MemoTyping(TMemo& memo)
+    : memo_(memo)
+    , worker_(new QTimer(&memo))
+{
+    worker_->setInterval(0);
+    QObject::connect(worker_, &QTimer::timeout, &memo, [this] { work(); });
+}
+
+MemoTyping::~MemoTyping() = default;
 
 void MemoTyping::edit(const std::function<void()>& change)
 {
@@ -45,19 +75,154 @@ void MemoTyping::insertBytes(std::string_view bytes, bool typing)
     edit([&] { memo_.editor_.replaceSelection(bytes, typing); });
 }
 
-void MemoTyping::copySelection() const
+std::size_t MemoTyping::maxCopyBytes() const
 {
-    if (!memo_.editor_.hasSelection())
-        return;
+    // The clipboard's bytes are a second copy of the selection, so a copy
+    // gets the room a text of the view's list gets: half of the memory
+    // available, which leaves room for the program that pastes it.
+    if (maxCopyBytes_ != 0)
+        return maxCopyBytes_;
+    return std::min(memo_.lines_.maxTextSize(), kLargestTransfer);
+}
+
+SelectionKey MemoTyping::selectionKey() const
+{
     const std::size_t first = memo_.SelStart();
-    QGuiApplication::clipboard()->setText(selectionText(memo_.lines_, first, first + memo_.SelLength()));
+    return { &memo_, first, first + memo_.SelLength(), memo_.textVersion_ };
+}
+
+void MemoTyping::copySelection()
+{
+    if (memo_.editor_.hasSelection())
+        copyTo(QClipboard::Clipboard, false);
 }
 
 void MemoTyping::cutSelection()
 {
-    if (!memo_.readOnly_)
-        copySelection();
+    if (!memo_.readOnly_ && memo_.editor_.hasSelection()) {
+        const bool later = memo_.SelLength() > kAtOnceBytes;
+        // A copy refused is no cut; a large one deletes once it is copied.
+        if (!copyTo(QClipboard::Clipboard, later) || later)
+            return;
+    }
     edit([this] { memo_.editor_.replaceSelection({}); });
+}
+
+std::optional<QByteArray> MemoTyping::bytesAtOnce(const SelectionKey& key) const
+{
+    try {
+        SelectionBytes builder(memo_.lines_, key.first, key.last, maxCopyBytes());
+        for (;;) {
+            const SelectionBytes::State state = builder.step(kAtOnceBytes);
+            if (state == SelectionBytes::State::Done)
+                return builder.bytes();
+            if (state == SelectionBytes::State::TooLarge)
+                return std::nullopt;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool MemoTyping::copyTo(QClipboard::Mode mode, bool cut)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const SelectionKey key = selectionKey();
+    // A newer copy to the same place replaces one still being built.
+    for (Copy& copy : copies_)
+        (mode == QClipboard::Clipboard ? copy.toClipboard : copy.toSelection) = false;
+    std::erase_if(copies_, [](const Copy& copy) { return !copy.toClipboard && !copy.toSelection; });
+
+    if (key.last - key.first > 2 * maxCopyBytes()) {
+        refuse(); // too large even if every byte but one in two were the CR of a break
+        return false;
+    }
+    if (key.last - key.first <= kAtOnceBytes && !cut) {
+        std::optional<QByteArray> bytes = bytesAtOnce(key);
+        if (!bytes) {
+            refuse();
+            return false;
+        }
+        clipboard->setMimeData(new TextMimeData(key, std::move(*bytes)), mode);
+        return true;
+    }
+    // The same selection made already for the other place, or being made, serves both.
+    const auto other = mode == QClipboard::Clipboard ? QClipboard::Selection : QClipboard::Clipboard;
+    const auto* made = dynamic_cast<const TextMimeData*>(clipboard->mimeData(other));
+    if (!cut && made && made->key() == key && made->made()) {
+        clipboard->setMimeData(new TextMimeData(key, made->bytes()), mode);
+        return true;
+    }
+    auto same = std::find_if(copies_.begin(), copies_.end(), [&](const Copy& copy) { return copy.key == key; });
+    if (same == copies_.end()) {
+        Copy copy;
+        copy.key = key;
+        copy.bytes = std::make_unique<SelectionBytes>(memo_.lines_, key.first, key.last, maxCopyBytes());
+        copies_.push_back(std::move(copy));
+        same = copies_.end() - 1;
+    }
+    (mode == QClipboard::Clipboard ? same->toClipboard : same->toSelection) = true;
+    if (cut) {
+        same->cut = true;
+        same->cutFirst = memo_.editor_.selectionFirst();
+        same->cutLast = memo_.editor_.selectionLast();
+    }
+    worker_->start();
+    return true;
+}
+
+void MemoTyping::work()
+{
+    for (auto copy = copies_.begin(); copy != copies_.end();) {
+        SelectionBytes::State state = SelectionBytes::State::TooLarge;
+        // A change of the text leaves bytes read before it that no longer
+        // belong together: the copy is refused rather than made of both.
+        if (copy->key.textVersion == memo_.textVersion_) {
+            try {
+                state = copy->bytes->step(kStepBytes);
+            } catch (const std::bad_alloc&) {
+                state = SelectionBytes::State::TooLarge;
+            }
+        }
+        if (state == SelectionBytes::State::Working) {
+            ++copy;
+            continue;
+        }
+        Copy done = std::move(*copy);
+        copy = copies_.erase(copy);
+        if (state == SelectionBytes::State::Done) {
+            finish(done);
+            continue;
+        }
+        if (done.toSelection)
+            refusedSelection_ = done.key;
+        refuse();
+    }
+    if (copies_.empty())
+        worker_->stop();
+}
+
+void MemoTyping::finish(Copy& copy)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QByteArray& bytes = copy.bytes->bytes(); // shared by both, never copied
+    if (copy.toClipboard)
+        clipboard->setMimeData(new TextMimeData(copy.key, bytes), QClipboard::Clipboard);
+    if (copy.toSelection && clipboard->supportsSelection())
+        clipboard->setMimeData(new TextMimeData(copy.key, bytes), QClipboard::Selection);
+    if (copy.cut) {
+        memo_.editor_.moveTo(copy.cutFirst, false);
+        memo_.editor_.moveTo(copy.cutLast, true);
+        edit([this] { memo_.editor_.replaceSelection({}); });
+        memo_.caretMoved();
+        memo_.viewport()->update();
+    }
+}
+
+void MemoTyping::refuse() const
+{
+    QApplication::beep();
+    emit memo_.copyRefused();
 }
 
 void MemoTyping::paste(QClipboard::Mode mode)
@@ -72,14 +237,27 @@ void MemoTyping::offerSelection()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!memo_.editor_.hasSelection() || !clipboard->supportsSelection())
         return;
+    const SelectionKey key = selectionKey();
+    if (key.last - key.first > kAtOnceBytes) {
+        // Offered again unchanged, say after a key that moved nothing: kept as it is.
+        const auto* offered = dynamic_cast<const TextMimeData*>(clipboard->mimeData(QClipboard::Selection));
+        const bool building = std::any_of(
+            copies_.begin(), copies_.end(), [&](const Copy& copy) { return copy.key == key && copy.toSelection; });
+        // A selection refused once is not offered (nor beeped at) again at every key.
+        if (!building && !(offered && offered->key() == key) && !(refusedSelection_ == key))
+            if (!copyTo(QClipboard::Selection, false))
+                refusedSelection_ = key;
+        return;
+    }
     // The bytes it stands for are read when a program asks for them, as long
     // as the text has not changed since; after that it offers nothing.
-    const std::size_t first = memo_.SelStart();
-    const std::size_t last = first + memo_.SelLength();
-    const auto text = [this, first, last, version = memo_.textVersion_] {
-        return memo_.textVersion_ == version ? selectionText(memo_.lines_, first, last) : QString();
+    QPointer<TMemo> memo(&memo_);
+    const auto make = [this, memo, key] {
+        if (!memo || memo_.textVersion_ != key.textVersion)
+            return QByteArray();
+        return bytesAtOnce(key).value_or(QByteArray());
     };
-    clipboard->setMimeData(new LazyTextData(&memo_, text), QClipboard::Selection);
+    clipboard->setMimeData(new TextMimeData(key, make), QClipboard::Selection);
 }
 
 } // namespace memo

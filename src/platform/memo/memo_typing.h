@@ -2,10 +2,19 @@
 
 #include <QClipboard>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
+
+#include "platform/memo/memo_selection_data.h"
+#include "platform/memo/memo_text_mime_data.h"
+#include "platform/memo/memo_text_pos.h"
 
 class QString;
+class QTimer;
 class TMemo;
 
 namespace memo {
@@ -13,12 +22,17 @@ namespace memo {
 /// The user's edits of a view and its clipboard: typing, pasting, cutting and
 /// copying, and offering the selection as the X11 PRIMARY selection. An edit
 /// is refused with a beep when the view is read-only or the text cannot take it.
+///
+/// A selection of a few MiB reaches the clipboard at once. A larger one is
+/// built a slice at a time between the window's events, and takes the
+/// clipboard (or PRIMARY) when whole, the old content staying until then; a
+/// Cut deletes it then. A selection whose clipboard bytes would pass
+/// maxCopyBytes(), or that the memory cannot hold, or whose text changes
+/// before it is whole, is refused with a beep, the clipboard as it was.
 class MemoTyping {
 public:
-    explicit MemoTyping(TMemo& memo)
-        : memo_(memo)
-    {
-    }
+    explicit MemoTyping(TMemo& memo);
+    ~MemoTyping();
 
     /// Runs change, an edit of the user's; refused with a beep when read-only
     /// or when the text cannot take it (then the text is as it was).
@@ -28,7 +42,7 @@ public:
     /// Puts bytes (whole characters, breaks CR LF) in place of the selection.
     void insertBytes(std::string_view bytes, bool typing);
     /// Puts the selection, if any, on the clipboard, line breaks LF.
-    void copySelection() const;
+    void copySelection();
     /// Copies the selection and deletes it; a read-only view copies nothing and beeps.
     void cutSelection();
     /// Puts the text of the clipboard or of the PRIMARY selection in place of the selection.
@@ -36,8 +50,39 @@ public:
     /// Offers the selection, if any, as the X11 PRIMARY selection.
     void offerSelection();
 
+    /// The largest clipboard text (UTF-8 bytes) a copy makes: set, or else
+    /// what the view's list would take as a text now (half the memory available).
+    std::size_t maxCopyBytes() const;
+    void setMaxCopyBytes(std::size_t bytes) { maxCopyBytes_ = bytes; }
+
 private:
+    /// A large selection being built for the clipboard, PRIMARY or both.
+    struct Copy {
+        SelectionKey key;
+        std::unique_ptr<SelectionBytes> bytes;
+        bool toClipboard = false;
+        bool toSelection = false;
+        bool cut = false;
+        TextPos cutFirst;
+        TextPos cutLast;
+    };
+
+    SelectionKey selectionKey() const;
+    /// The clipboard bytes of a small selection, or none when refused.
+    std::optional<QByteArray> bytesAtOnce(const SelectionKey& key) const;
+    /// Puts the selection on the clipboard in mode, at once or a slice at a
+    /// time (then deleting it if cut); false, with a beep, when refused at once.
+    bool copyTo(QClipboard::Mode mode, bool cut);
+    /// Builds the large copies further; runs between the window's events.
+    void work();
+    void finish(Copy& copy);
+    void refuse() const;
+
     TMemo& memo_;
+    std::vector<Copy> copies_;
+    QTimer* worker_;
+    std::size_t maxCopyBytes_ = 0; // 0: follow the list
+    SelectionKey refusedSelection_; // the last selection PRIMARY refused at once
 };
 
 } // namespace memo
