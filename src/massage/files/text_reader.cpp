@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -30,8 +31,11 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         throw ETextExceedsCapacity();
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // Read a slice at a time into one buffer, which stays in the cache from one read to the next.
-    const std::unique_ptr<char[]> slice = withinCapacity([] { return std::make_unique_for_overwrite<char[]>(kSliceBytes); });
+    // Read a slice at a time into one buffer, which stays in the cache from
+    // one read to the next; a small file costs a small buffer (one byte more
+    // than the file, so that its end is seen in one read).
+    const std::size_t sliceBytes = S_ISREG(status.st_mode) ? static_cast<std::size_t>(std::min<std::uint64_t>(fileSize + 1, kSliceBytes)) : kSliceBytes;
+    const std::unique_ptr<char[]> slice = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
     LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
@@ -43,7 +47,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
-        const ssize_t n = ::read(fd.get(), slice.get(), kSliceBytes);
+        const ssize_t n = ::read(fd.get(), slice.get(), sliceBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
