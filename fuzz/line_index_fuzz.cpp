@@ -116,6 +116,8 @@ struct Places {
     std::vector<std::size_t> breaksBefore;
     explicit Places(const std::vector<Stretch>& blocks)
     {
+        starts.reserve(blocks.size() + 1);
+        breaksBefore.reserve(blocks.size() + 1);
         std::size_t offset = 0;
         std::size_t breaks = 0;
         for (const Stretch& block : blocks) {
@@ -152,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = input.number(2) % 1601;
     const std::vector<Stretch> kinds = kindsOf(input);
     std::vector<Stretch> blocks;
+    blocks.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         blocks.push_back(kinds[i % kinds.size()]);
     LineIndex index(blocks);
