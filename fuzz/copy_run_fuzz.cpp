@@ -4,7 +4,8 @@
 // the destination and whose next three repeat the bytes: 1 to 64 times, to
 // at most 16 KiB, for 0 to 6; for 7, past a 1 MiB slice of the reader and
 // the passes and the 256 KiB where a text moves to a memfd, but only where
-// the input's bytes sum to a multiple of 64, else as for 6. A source of a MiB
+// a hash of the input (each byte added to 31 times the hash of those before)
+// is a multiple of 64, else as for 6. A source of a MiB
 // costs as much as hundreds of small ones, and the fuzzer keeps the large
 // inputs it finds and mutates them: most of their mutants stay small. The
 // destination file must equal what the plain references of fuzz_reference.h,
@@ -90,12 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool sameFile = data[0] & 1;
     const std::size_t repeats = (data[0] >> 1) & 7;
-    unsigned sum = 0;
+    // A hash of the input that a shuffle of its bytes changes, unlike a sum.
+    std::uint32_t hash = 0;
     for (std::size_t i = 0; i < size; ++i)
-        sum += data[i];
+        hash = hash * 31 + data[i];
     const std::size_t length = size - 1;
     std::size_t times = 1;
-    if (repeats == 7 && sum % 64 == 0)
+    if (repeats == 7 && hash % 64 == 0)
         times = length ? kLargeBytes / length + 1 : 1;
     else if (length > 0)
         times = std::max<std::size_t>(1, std::min(std::size_t { 1 } << std::min<std::size_t>(repeats, 6), kRepeatedBytes / length));
