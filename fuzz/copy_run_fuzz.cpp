@@ -1,10 +1,16 @@
-// Fuzzes the copy run on real files: the input is the source file's bytes,
-// after one byte whose lowest bit chooses whether the source is also the
-// destination and whose next three repeat the bytes 1 to 128 times, so that
-// a short input makes a source past the passes' slices and many index
-// blocks. The destination file must equal what a plain reference, written
-// here apart from the core, makes of the source: normalise the breaks, split
-// into lines, massage each, join them with CR LF.
+// Fuzzes the copy run on real files, in a folder on tmpfs (/dev/shm) so that
+// creating and flushing them costs no disk: the input is the source file's
+// bytes, after one byte whose lowest bit chooses whether the source is also
+// the destination and whose next three repeat the bytes: 1 to 64 times, to
+// at most 16 KiB, for 0 to 6; for 7, past a 1 MiB slice of the reader and
+// the passes and the 256 KiB where a text moves to a memfd, but only where
+// a hash of the input (each byte added to 31 times the hash of those before)
+// is a multiple of 64, else as for 6. A source of a MiB
+// costs as much as hundreds of small ones, and the fuzzer keeps the large
+// inputs it finds and mutates them: most of their mutants stay small. The
+// destination file must equal what the plain references of fuzz_reference.h,
+// written apart from the core, make of the source: normalise the breaks,
+// massage each line, end each with CR LF.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,46 +18,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fuzz_reference.h"
 #include "massage/passes/copy_run.h"
 
 namespace {
 
-std::string referenceCopy(const std::string& source)
-{
-    // Every CR LF, lone CR and lone LF is one break.
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
-                ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += c;
-        }
-    }
-    // The text after the last break is a line only if it is not empty.
-    if (lines.back().empty())
-        lines.pop_back();
-    std::string destination;
-    for (const std::string& line : lines) {
-        for (const char c : line) {
-            if (c == 'n')
-                destination += 'X';
-            else if (c != 'a')
-                destination += c;
-        }
-        destination += "\r\n";
-    }
-    return destination;
-}
+// The sizes the repeats reach.
+constexpr std::size_t kRepeatedBytes = 16 * 1024;
+constexpr std::size_t kLargeBytes = (std::size_t { 1 } << 20) + 4096;
 
 /// A folder of this process's own: in memory where the machine has /dev/shm,
 /// as flushing a file to disk there costs nothing and the fuzzer runs many
@@ -95,8 +76,11 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 } // namespace
@@ -106,9 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const bool sameFile = data[0] & 1;
-    const std::size_t times = std::size_t { 1 } << ((data[0] >> 1) & 7);
+    const std::size_t repeats = (data[0] >> 1) & 7;
+    // A hash of the input that a shuffle of its bytes changes, unlike a sum.
+    std::uint32_t hash = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = hash * 31 + data[i];
+    const std::size_t length = size - 1;
+    std::size_t times = 1;
+    if (repeats == 7 && hash % 64 == 0)
+        times = length ? kLargeBytes / length + 1 : 1;
+    else if (length > 0)
+        times = std::max<std::size_t>(1, std::min(std::size_t { 1 } << std::min<std::size_t>(repeats, 6), kRepeatedBytes / length));
     std::string source;
-    source.reserve((size - 1) * times);
+    source.reserve(length * times);
     for (std::size_t i = 0; i < times; ++i)
         source.append(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string sourcePath = std::string(folder()) + "/source";
@@ -119,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     massage::copyFile(sourcePath, destinationPath);
 
-    const std::string expected = referenceCopy(source);
+    const std::string expected = plain::massagedLines(plain::normalised(source));
     const std::string written = readFile(destinationPath);
     if (written != expected) {
         std::fprintf(stderr, "destination differs from the reference: %zu bytes, expected %zu\n", written.size(),

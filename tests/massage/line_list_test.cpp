@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
         LinesCase { "ZeroByteAlone", "\0"s, { "\0"s }, false },
         LinesCase { "LongLineWhole", std::string(5000, 'q') + "\nr", { std::string(5000, 'q'), "r" }, false },
         LinesCase {
-            "LineLongerThanASlice", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true }),
+            "LineLongerThanASlice", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true },
+        // A file is read into a buffer of its size and one byte, at least 64 KiB.
+        LinesCase { "FileOfTheSmallestBuffer", std::string((64 << 10) - 2, 'q') + "\r\n",
+            { std::string((64 << 10) - 2, 'q') }, true },
+        LinesCase { "FileOfTheSmallestBufferAndOneByte", std::string((64 << 10) - 1, 'q') + "\r\n",
+            { std::string((64 << 10) - 1, 'q') }, true },
+        LinesCase { "FileBetweenTheSmallestBufferAndASlice", "x\r" + std::string(300 << 10, 'q') + "\ny",
+            { "x", std::string(300 << 10, 'q'), "y" }, false },
+        LinesCase { "FileOfASliceLessOne", std::string((1 << 20) - 1, 'q'), { std::string((1 << 20) - 1, 'q') }, false }),
     [](const testing::TestParamInfo<LinesCase>& row) { return std::string(row.param.name); });
+
+TEST(LineList, LoadsAFileThatSaysItIsEmpty)
+{
+    // Files of /proc say they hold nothing, and give their bytes when read.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    LineList list;
+    list.loadFromFile("/proc/self/cmdline");
+    EXPECT_EQ(list.text(), expected);
+}
 
 TEST(LineList, ReadsManyLinesInOrderAndOutOfOrder)
 {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -16,6 +17,8 @@ namespace massage {
 
 namespace {
 
+/// The smallest buffer a file is read into.
+constexpr std::uint64_t kSmallestSliceBytes = 64 * 1024;
 
 } // namespace
 
@@ -30,8 +33,15 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         throw ETextExceedsCapacity();
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // Read a slice at a time into one buffer, which stays in the cache from one read to the next.
-    const std::unique_ptr<char[]> slice = withinCapacity([] { return std::make_unique_for_overwrite<char[]>(kSliceBytes); });
+    // Read a slice at a time into one buffer, which stays in the cache from
+    // one read to the next. A small file costs a small buffer: one byte more
+    // than the file, so that its end is seen in one read, but at least 64 KiB,
+    // as a file may say it is empty and not be (those of /proc) or grow. A
+    // pipe or a device, whose size is not known, gets a whole slice.
+    const std::size_t sliceBytes = S_ISREG(status.st_mode)
+        ? static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, kSmallestSliceBytes, kSliceBytes))
+        : kSliceBytes;
+    const std::unique_ptr<char[]> slice = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
     LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
@@ -43,7 +53,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
-        const ssize_t n = ::read(fd.get(), slice.get(), kSliceBytes);
+        const ssize_t n = ::read(fd.get(), slice.get(), sliceBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
