@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "massage/text/line_index.h"
 
 namespace {
@@ -25,27 +26,6 @@ using massage::Stretch;
     std::fprintf(stderr, "the index differs from the plain list of blocks: %s at %zu\n", what, at);
     std::abort();
 }
-
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : data_(data)
-        , left_(size)
-    {
-    }
-    bool empty() const { return left_ == 0; }
-    std::size_t number(std::size_t bytes)
-    {
-        std::size_t value = 0;
-        for (std::size_t i = 0; i < bytes && left_ > 0; ++i, ++data_, --left_)
-            value = value << 8 | *data_;
-        return value;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t left_;
-};
 
 /// A block made of lines of the given lengths, with a break between two.
 Stretch blockOf(const std::vector<std::uint64_t>& lines)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "fuzz_reference.h"
 #include "massage/errors.h"
 #include "massage/text/line_list.h"
@@ -27,36 +28,6 @@ namespace {
 constexpr std::size_t kBlockBytes = 8192;
 // The longest text a set makes or an edit grows: some blocks.
 constexpr std::size_t kLargestText = 48 * 1024;
-
-/// Takes the operations' numbers and bytes from the front of the input.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : data_(data)
-        , left_(size)
-    {
-    }
-    bool empty() const { return left_ == 0; }
-    std::size_t number(std::size_t bytes)
-    {
-        std::size_t value = 0;
-        for (std::size_t i = 0; i < bytes && left_ > 0; ++i, ++data_, --left_)
-            value = value << 8 | *data_;
-        return value;
-    }
-    std::string bytes(std::size_t length)
-    {
-        length = std::min(length, left_);
-        std::string out(reinterpret_cast<const char*>(data_), length);
-        data_ += length;
-        left_ -= length;
-        return out;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t left_;
-};
 
 [[noreturn]] void differs(const char* what, std::size_t at)
 {
@@ -125,7 +96,7 @@ std::string bytesFor(Input& input, const massage::LineList& list)
         std::string buffer;
         return std::string(list.bytes(from, length, buffer));
     }
-    return input.bytes(choice >> 1);
+    return std::string(input.bytes(choice >> 1));
 }
 
 /// An edit as the view keeps it to undo and redo: at offset, removed became inserted.

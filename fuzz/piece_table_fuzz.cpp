@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "massage/store/text_store_builder.h"
 #include "massage/text/piece_table.h"
 
@@ -24,35 +25,6 @@ namespace {
     std::fprintf(stderr, "the piece table differs from the plain string: %s at %zu\n", what, at);
     std::abort();
 }
-
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : data_(data)
-        , left_(size)
-    {
-    }
-    bool empty() const { return left_ == 0; }
-    std::size_t number(std::size_t bytes)
-    {
-        std::size_t value = 0;
-        for (std::size_t i = 0; i < bytes && left_ > 0; ++i, ++data_, --left_)
-            value = value << 8 | *data_;
-        return value;
-    }
-    std::string_view bytes(std::size_t length)
-    {
-        length = std::min(length, left_);
-        const std::string_view out(reinterpret_cast<const char*>(data_), length);
-        data_ += length;
-        left_ -= length;
-        return out;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t left_;
-};
 
 /// An offset in [0, size].
 std::size_t offsetIn(Input& input, std::size_t size)
