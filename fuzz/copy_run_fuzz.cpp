@@ -16,9 +16,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (repeats == 7 && hash % 64 == 0)
         times = length ? kLargeBytes / length + 1 : 1;
     else if (length > 0)
-        times = std::max<std::size_t>(1, std::min(std::size_t { 1 } << std::min<std::size_t>(repeats, 6), kRepeatedBytes / length));
+        times = std::max<std::size_t>(
+            1, std::min(std::size_t { 1 } << std::min<std::size_t>(repeats, 6), kRepeatedBytes / length));
     std::string source;
     source.reserve(length * times);
     for (std::size_t i = 0; i < times; ++i)

@@ -115,7 +115,9 @@ struct Places {
     }
     std::size_t blockWithBreak(std::size_t k) const
     {
-        return static_cast<std::size_t>(std::upper_bound(breaksBefore.begin(), breaksBefore.end(), k) - breaksBefore.begin()) - 1;
+        return static_cast<std::size_t>(
+                   std::upper_bound(breaksBefore.begin(), breaksBefore.end(), k) - breaksBefore.begin())
+            - 1;
     }
 };
 
@@ -186,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             index.replace(index.prepare(range, replacement));
             blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(range.first),
                 blocks.begin() + static_cast<std::ptrdiff_t>(range.first + range.count));
-            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(range.first), replacement.begin(),
-                replacement.end());
+            blocks.insert(
+                blocks.begin() + static_cast<std::ptrdiff_t>(range.first), replacement.begin(), replacement.end());
         }
         }
     }

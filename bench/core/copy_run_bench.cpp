@@ -180,8 +180,8 @@ int main(int argc, char** argv)
         { "1GiB-one-line", std::size_t { 1 } << 30, std::size_t { 1 } << 30 },
     };
     std::map<std::string, double> secondsPerByte;
-    std::printf("%-16s %8s %8s %8s %7s %7s %8s %8s %9s %9s\n", "source", "run s", "cp s", "tr s", "run/cp",
-        "run/tr", "min r/cp", "max r/cp", "peak/src", "anon MiB");
+    std::printf("%-16s %8s %8s %8s %7s %7s %8s %8s %9s %9s\n", "source", "run s", "cp s", "tr s", "run/cp", "run/tr",
+        "min r/cp", "max r/cp", "peak/src", "anon MiB");
     for (const Source& s : sources) {
         if (s.name.find(filter) == std::string::npos)
             continue;

@@ -73,8 +73,8 @@ int main(int argc, char** argv)
             const Timing t = time(once ? 1 : 100, edit);
             std::printf("%-40s %-22s %10.1f %10.1f\n", argv[f], name, t.median, t.slowest);
         }
-        std::printf("%-40s %-22s %10zu lines, longest %zu\n", argv[f], "(after)", list.count(),
-            list.longestLineLength());
+        std::printf(
+            "%-40s %-22s %10zu lines, longest %zu\n", argv[f], "(after)", list.count(), list.longestLineLength());
     }
     return 0;
 }

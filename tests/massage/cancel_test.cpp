@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "massage/passes/copy_run.h"
-#include "massage/text/line_list.h"
 #include "massage/progress.h"
+#include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "massage/passes/copy_run.h"
 #include "massage/errors.h"
+#include "massage/passes/copy_run.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"

@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
         LinesCase { "ZeroByteKeptWithWhatFollows", "ab\0cd\nef"s, { "ab\0cd"s, "ef" }, false },
         LinesCase { "ZeroByteAlone", "\0"s, { "\0"s }, false },
         LinesCase { "LongLineWhole", std::string(5000, 'q') + "\nr", { std::string(5000, 'q'), "r" }, false },
-        LinesCase {
-            "LineLongerThanASlice", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true },
+        LinesCase { "LineLongerThanASlice", std::string(3 << 20, 'q') + "\r", { std::string(3 << 20, 'q') }, true },
         // A file is read into a buffer of its size and one byte, at least 64 KiB.
         LinesCase { "FileOfTheSmallestBuffer", std::string((64 << 10) - 2, 'q') + "\r\n",
             { std::string((64 << 10) - 2, 'q') }, true },
@@ -72,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
             { std::string((64 << 10) - 1, 'q') }, true },
         LinesCase { "FileBetweenTheSmallestBufferAndASlice", "x\r" + std::string(300 << 10, 'q') + "\ny",
             { "x", std::string(300 << 10, 'q'), "y" }, false },
-        LinesCase { "FileOfASliceLessOne", std::string((1 << 20) - 1, 'q'), { std::string((1 << 20) - 1, 'q') }, false }),
+        LinesCase {
+            "FileOfASliceLessOne", std::string((1 << 20) - 1, 'q'), { std::string((1 << 20) - 1, 'q') }, false }),
     [](const testing::TestParamInfo<LinesCase>& row) { return std::string(row.param.name); });
 
 TEST(LineList, LoadsAFileThatSaysItIsEmpty)

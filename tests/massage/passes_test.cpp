@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "massage/passes/copy_run.h"
 #include "massage/kernels/kernels.h"
+#include "massage/passes/copy_run.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"

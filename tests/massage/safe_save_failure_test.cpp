@@ -6,8 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -104,8 +104,7 @@ TEST_P(SafeSaveOverTheFileSizeLimit, ReportsAWriteErrorAndLeavesTheFolderAsItWas
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOverTheFileSizeLimit,
-    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    fillAndDestinationName);
+    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()), fillAndDestinationName);
 
 const std::string kCannotMount = "this process may not mount a file system";
 
@@ -147,8 +146,7 @@ TEST_P(SafeSaveOnAFullFileSystem, ReportsAWriteErrorAndLeavesTheFolderAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveOnAFullFileSystem,
-    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    fillAndDestinationName);
+    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()), fillAndDestinationName);
 
 class SafeSaveToAPipeWhoseReaderGoes : public testing::TestWithParam<Fill> { };
 
@@ -257,7 +255,6 @@ TEST_P(SafeSaveKilled, InTheMiddleLeavesTheFolderAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveKilled,
-    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()),
-    fillAndDestinationName);
+    testing::Combine(testing::Values(Fill::Write, Fill::CopyFromMemfd), testing::Bool()), fillAndDestinationName);
 
 } // namespace

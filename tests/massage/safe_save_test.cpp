@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "massage/passes/copy_run.h"
 #include "massage/errors.h"
+#include "massage/passes/copy_run.h"
 #include "massage/system/unique_fd.h"
 #include "test_files.h"
 

@@ -41,7 +41,8 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
     const std::size_t sliceBytes = S_ISREG(status.st_mode)
         ? static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize + 1, kSmallestSliceBytes, kSliceBytes))
         : kSliceBytes;
-    const std::unique_ptr<char[]> slice = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
+    const std::unique_ptr<char[]> slice
+        = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
     LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;

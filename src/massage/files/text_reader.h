@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "massage/text/indexed_text.h"
 #include "massage/progress.h"
+#include "massage/text/indexed_text.h"
 
 namespace massage {
 

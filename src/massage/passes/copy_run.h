@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "massage/text/line_list.h"
 #include "massage/progress.h"
+#include "massage/text/line_list.h"
 
 namespace massage {
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "massage/progress.h"
 #include "massage/text/indexed_text.h"
 #include "massage/text/line_list.h"
-#include "massage/progress.h"
 
 namespace massage {
 

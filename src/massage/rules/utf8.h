@@ -25,9 +25,11 @@ constexpr Utf8Lead utf8Lead(std::uint8_t first)
     if (first >= 0xC2 && first <= 0xDF)
         return { 2, first & 0x1Fu, 0x80, 0xBF };
     if (first >= 0xE0 && first <= 0xEF)
-        return { 3, first & 0x0Fu, std::uint8_t(first == 0xE0 ? 0xA0 : 0x80), std::uint8_t(first == 0xED ? 0x9F : 0xBF) };
+        return { 3, first & 0x0Fu, std::uint8_t(first == 0xE0 ? 0xA0 : 0x80),
+            std::uint8_t(first == 0xED ? 0x9F : 0xBF) };
     if (first >= 0xF0 && first <= 0xF4)
-        return { 4, first & 0x07u, std::uint8_t(first == 0xF0 ? 0x90 : 0x80), std::uint8_t(first == 0xF4 ? 0x8F : 0xBF) };
+        return { 4, first & 0x07u, std::uint8_t(first == 0xF0 ? 0x90 : 0x80),
+            std::uint8_t(first == 0xF4 ? 0x8F : 0xBF) };
     return { 0, 0, 0, 0 };
 }
 

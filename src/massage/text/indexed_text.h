@@ -1,7 +1,7 @@
 #pragma once
 
-#include "massage/text/line_index.h"
 #include "massage/store/text_store.h"
+#include "massage/text/line_index.h"
 
 namespace massage {
 

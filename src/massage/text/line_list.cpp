@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "massage/system/available_memory.h"
-#include "massage/rules/break_scan.h"
 #include "massage/errors.h"
-#include "massage/text/index_builder.h"
 #include "massage/files/safe_save.h"
-#include "massage/passes/load_pass.h"
 #include "massage/files/text_reader.h"
+#include "massage/passes/load_pass.h"
+#include "massage/rules/break_scan.h"
+#include "massage/system/available_memory.h"
+#include "massage/text/index_builder.h"
 
 namespace massage {
 

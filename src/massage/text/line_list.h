@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "massage/progress.h"
 #include "massage/text/indexed_text.h"
 #include "massage/text/line_index.h"
 #include "massage/text/piece_table.h"
-#include "massage/progress.h"
 
 namespace massage {
 

@@ -58,7 +58,8 @@ public:
     {
         QTimer::singleShot(0, this, [this] {
             QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-            for (int round = 0; round < kMostDrainRounds && dispatcher->processEvents(QEventLoop::AllEvents); ++round) { }
+            for (int round = 0; round < kMostDrainRounds && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+            }
             QCoreApplication::instance()->removeEventFilter(this);
             deleteLater();
         });
