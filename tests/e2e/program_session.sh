@@ -23,3 +23,19 @@ fail() {
   [ -z "${failure_picture:-}" ] || import -window root "$work/../$failure_picture-failure.png" 2>/dev/null || true
   exit 1
 }
+
+# Waits until the X selection $1 (primary or clipboard) holds exactly the
+# bytes of file $2: for $3 seconds (20), each read taking at most $4 (5).
+wait_for_selection() {
+  local selection=$1 expected=$2 deadline=$((SECONDS + ${3:-20})) read_limit=${4:-5}
+  while [ $SECONDS -lt $deadline ]; do
+    if timeout "$read_limit" xclip -o -selection "$selection" >"$work/selection" 2>/dev/null \
+      && cmp -s "$work/selection" "$expected"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "the $selection selection holds $(stat -c %s "$work/selection") bytes, not $(stat -c %s "$expected"):" >&2
+  od -c "$work/selection" | head >&2
+  return 1
+}

@@ -21,20 +21,6 @@ click_destination_view() {
   xdotool mousemove "$((X + (240 + 5) * WIDTH / 488))" "$((Y + (168 + 5) * WIDTH / 488))" click 1
 }
 
-# Waits until the X selection $1 holds exactly the bytes of file $2.
-wait_for_selection() {
-  local selection=$1 expected=$2 deadline=$((SECONDS + 40))
-  while [ $SECONDS -lt $deadline ]; do
-    if timeout 20 xclip -o -selection "$selection" >"$work/selection" 2>/dev/null \
-      && cmp -s "$work/selection" "$expected"; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  echo "the $selection selection holds $(stat -c %s "$work/selection") bytes, not $(stat -c %s "$expected")" >&2
-  return 1
-}
-
 # 64 MiB of lines of UTF-8, LF line ends.
 line='Caf\303\251 \346\227\245\346\234\254 0123456789 the quick brown fox jumps over the lazy dog\n'
 printf "$line%.0s" $(seq 1 8192) >"$work/block"
@@ -59,8 +45,8 @@ ping_pid=$!
 focus_window "$main_window"
 click_destination_view
 xdotool key ctrl+a ctrl+c
-wait_for_selection clipboard "$work/expected" || fail "the clipboard did not get the whole text"
-wait_for_selection primary "$work/expected" || fail "PRIMARY did not get the whole text"
+wait_for_selection clipboard "$work/expected" 40 20 || fail "the clipboard did not get the whole text"
+wait_for_selection primary "$work/expected" 40 20 || fail "PRIMARY did not get the whole text"
 kill -TERM "$ping_pid"
 wait "$ping_pid" || true
 ping_pid=

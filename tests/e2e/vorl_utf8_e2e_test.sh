@@ -22,21 +22,6 @@ click_inside() {
 source_view() { click_inside 16 168 "$@"; }
 destination_view() { click_inside 240 168 "$@"; }
 
-# Waits until the X selection $1 (primary or clipboard) holds exactly the bytes of file $2.
-wait_for_selection() {
-  local selection=$1 expected=$2 deadline=$((SECONDS + 20))
-  while [ $SECONDS -lt $deadline ]; do
-    if timeout 5 xclip -o -selection "$selection" >"$work/selection" 2>/dev/null \
-      && cmp -s "$work/selection" "$expected"; then
-      return 0
-    fi
-    sleep 0.2
-  done
-  echo "the $selection selection holds:" >&2
-  od -c "$work/selection" | head >&2
-  return 1
-}
-
 # Puts the characters to be typed on keys of their own, four function keys
 # nothing uses. Else xdotool would map a spare key to each character as it
 # types it and map it back at once, a race the program loses now and then
