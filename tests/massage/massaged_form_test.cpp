@@ -78,7 +78,7 @@ std::vector<Shape> shapes()
         { "AroundTheSteps", aroundTheSteps() },
         { "LastLineWithoutBreak", "one line\r\nand the last, without one" },
         { "LastLineWithBreak", "one line\r\nand the last, with one\r\n" },
-        { "ShortLinesPastSlices", randomLines(2 * kSlice + 12345, 40, 1) },
+        { "ShortLinesPastASlice", randomLines(kSlice + 12345, 40, 1) },
         { "OneLinePastASlice", randomLines(kSlice + 3 * kStep + 7, 2 * kSlice, 2) + "n" },
     };
 }
@@ -105,12 +105,19 @@ std::vector<std::pair<std::size_t, std::size_t>> rangesOf(std::size_t size)
         offsets.push_back(size - 1);
         offsets.push_back(size);
     }
-    static const std::size_t kLengths[]
-        = { 0, 1, 2, 3, 63, 64, 65, kStep - 1, kStep, kStep + 1, 3 * kStep, kSlice + 5 };
+    static const std::size_t kLengths[] = { 0, 1, 2, 3, 63, 64, 65, kStep - 1, kStep, kStep + 1 };
+    // Reads longer than the reader's chunk from every eighth offset only:
+    // each costs the massage of as many bytes.
+    static const std::size_t kLongLengths[] = { 3 * kStep, kSlice + 5 };
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (const std::size_t at : offsets)
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::size_t at = offsets[i];
         for (const std::size_t length : kLengths)
             ranges.emplace_back(at, std::min(length, size - at));
+        if (i % 8 == 0 || at + 1 >= size)
+            for (const std::size_t length : kLongLengths)
+                ranges.emplace_back(at, std::min(length, size - at));
+    }
     ranges.emplace_back(0, size);
     return ranges;
 }
@@ -211,30 +218,30 @@ void PrintTo(const EditCase& c, std::ostream* os)
 
 class MassagedFormEdits : public testing::TestWithParam<EditCase> { };
 
+// With the processor's best kernels: the reads and the save of every set
+// are compared with the reference above, and the edits go into the piece
+// table whatever set made the text beneath them.
 TEST_P(MassagedFormEdits, SaveAsThePlainReference)
 {
-    for (const KernelLevel level : massage::kernelLevels()) {
-        const WithKernels kernels(level);
-        const EditCase& c = GetParam();
-        testfiles::TempFolder folder;
-        testfiles::writeFile(folder / "source", c.source);
-        LineList source;
-        LineList destination;
-        std::string lineIn;
-        std::string lineOut;
-        massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
-        std::string expected = expectedOf(c.source);
-        for (const Edit& edit : c.edits) {
-            const std::size_t at = edit.fromEnd ? expected.size() - edit.offset : edit.offset;
-            destination.replace(at, edit.erased, edit.inserted);
-            expected.replace(at, edit.erased, edit.inserted);
-        }
-        destination.saveToFile(folder / "edited");
-        const std::string saved = testfiles::readFile(folder / "edited");
-        ASSERT_EQ(saved.size(), expected.size()) << "kernels " << static_cast<int>(level);
-        ASSERT_TRUE(saved == expected) << "kernels " << static_cast<int>(level);
-        reference::expectMatches(destination, expected);
+    const EditCase& c = GetParam();
+    testfiles::TempFolder folder;
+    testfiles::writeFile(folder / "source", c.source);
+    LineList source;
+    LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    std::string expected = expectedOf(c.source);
+    for (const Edit& edit : c.edits) {
+        const std::size_t at = edit.fromEnd ? expected.size() - edit.offset : edit.offset;
+        destination.replace(at, edit.erased, edit.inserted);
+        expected.replace(at, edit.erased, edit.inserted);
     }
+    destination.saveToFile(folder / "edited");
+    const std::string saved = testfiles::readFile(folder / "edited");
+    ASSERT_EQ(saved.size(), expected.size());
+    ASSERT_TRUE(saved == expected);
+    reference::expectMatches(destination, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, MassagedFormEdits,

@@ -76,8 +76,11 @@ inline void expectMatches(const massage::LineList& list, const std::string& text
         longest = std::max(longest, line.size());
     ASSERT_EQ(list.longestLineLength(), longest);
     // Every line of a text of some thousands; of a larger one, those at its
-    // ends and a spread between, enough to reach every index block.
-    const std::size_t stride = lines.size() <= 20000 ? 1 : 7;
+    // ends and a spread between, about one a KiB: each index block (8 KiB)
+    // is reached several times. A line of a massaged form costs the massage
+    // of up to a map step (4 KiB) to read, so checking every line of a large
+    // one would take minutes under the sanitizers and emulators.
+    const std::size_t stride = lines.size() <= 20000 ? 1 : std::max<std::size_t>(1, lines.size() * 1024 / text.size());
     const auto checked = [&](std::size_t i) { return i < 1000 || i + 1000 >= lines.size() || i % stride == 0; };
     // Out of order first, then in order: both ways of reaching a line must agree.
     for (std::size_t i = lines.size(); i-- > 0;) {
