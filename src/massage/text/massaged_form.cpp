@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "massage/rules/massage_rule.h"
+#include "massage/system/read_at.h"
 
 namespace massage {
 
 namespace {
 
-// Bytes massaged at once into a buffer of the reader's stack when they
-// cannot go straight to the caller's.
-constexpr std::size_t kChunkBytes = 4 * MassagedForm::kMapSpacing;
+// Store bytes read and massaged at once, into buffers of the reader's stack.
+constexpr std::size_t kChunkBytes = 16 * MassagedForm::kMapSpacing;
 
 } // namespace
 
@@ -23,6 +23,17 @@ MassagedForm::MassagedForm(std::shared_ptr<const TextStore> source, std::vector<
 {
 }
 
+std::string_view MassagedForm::storeBytes(std::size_t from, std::size_t length, char* buffer) const
+{
+    const std::string_view stored = source_->bytes().substr(from, length);
+    // The kernel copies the memfd's pages into a buffer that stays in the
+    // cache; touching the mapping instead maps each page on its first read,
+    // which cost a gigabyte's save more than half a second.
+    if (source_->fd() >= 0 && readAt(source_->fd(), from, buffer, stored.size()))
+        return { buffer, stored.size() };
+    return stored;
+}
+
 void MassagedForm::read(std::size_t offset, std::size_t length, char* out) const
 {
     if (length == 0)
@@ -31,22 +42,24 @@ void MassagedForm::read(std::size_t offset, std::size_t length, char* out) const
     // alone start where the next does, and hold none of the bytes.
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), std::uint64_t { offset });
     const auto step = static_cast<std::size_t>(after - starts_.begin()) - 1;
-    const std::string_view stored = source_->bytes();
     std::size_t from = step * kMapSpacing;
     std::size_t skip = offset - static_cast<std::size_t>(starts_[step]);
+    char in[kChunkBytes];
     char chunk[massageRoom(kChunkBytes)];
     while (length > 0) {
-        const std::string_view in = stored.substr(from, kChunkBytes);
-        from += in.size();
+        // What is wanted, were no byte dropped: a short read takes no more.
+        const std::size_t wanted = std::max(std::min(skip + length, kChunkBytes), kMapSpacing);
+        const std::string_view bytes = storeBytes(from, wanted, in);
+        from += bytes.size();
         // The rule never lengthens, so a chunk whose result and the kernel's
         // slack fit in what is left of out goes there at once.
-        if (skip == 0 && massageRoom(in.size()) <= length) {
-            const std::size_t made = massageInto(in, out);
+        if (skip == 0 && massageRoom(bytes.size()) <= length) {
+            const std::size_t made = massageInto(bytes, out);
             out += made;
             length -= made;
             continue;
         }
-        const std::size_t made = massageInto(in, chunk);
+        const std::size_t made = massageInto(bytes, chunk);
         if (made <= skip) {
             skip -= made;
             continue;

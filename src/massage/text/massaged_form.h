@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "massage/store/text_store.h"
@@ -34,6 +35,10 @@ public:
     void read(std::size_t offset, std::size_t length, char* out) const;
 
 private:
+    /// The length store bytes from from: read into buffer, or where the store
+    /// has no memfd, or the read fails, the store's own.
+    std::string_view storeBytes(std::size_t from, std::size_t length, char* buffer) const;
+
     std::shared_ptr<const TextStore> source_;
     std::vector<std::uint64_t> starts_;
     std::size_t size_ = 0;
