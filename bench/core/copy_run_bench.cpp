@@ -1,9 +1,9 @@
 // Times the core's copy run, file to file, against `cp SRC DST && sync` and
 // `tr -d a <SRC | tr n X >DST && sync` of the same file, run in turns, each in
 // a child process, so that every run of the core has its own yardstick run
-// just before it under the same load. Sources are generated once under
-// /tmp/core-bench/: 64 MiB and 1 GiB of ~40-byte lines, and the same sizes as
-// one single line. While a child runs, its memory is sampled every few
+// beside it under the same load. Sources are generated once under
+// /tmp/core-bench/: 64 MiB, 1 GiB and 4 GiB of ~40-byte lines, and the same
+// sizes as one single line. While a child runs, its memory is sampled every few
 // milliseconds from /proc: resident anonymous and file memory plus every byte
 // of its memfds, touched or not. Once for each source, a second run in the
 // same two lists, as a window makes it, gives the peak of a second run.
@@ -180,6 +180,8 @@ int main(int argc, char** argv)
         { "1GiB-40B-lines", std::size_t { 1 } << 30, 40 },
         { "64MiB-one-line", std::size_t { 64 } << 20, std::size_t { 64 } << 20 },
         { "1GiB-one-line", std::size_t { 1 } << 30, std::size_t { 1 } << 30 },
+        { "4GiB-40B-lines", std::size_t { 4 } << 30, 40 },
+        { "4GiB-one-line", std::size_t { 4 } << 30, std::size_t { 4 } << 30 },
     };
     std::map<std::string, double> secondsPerByte;
     std::printf("%-16s %8s %8s %8s %7s %7s %8s %8s %9s %9s %8s\n", "source", "run s", "cp s", "tr s", "run/cp",
@@ -191,8 +193,21 @@ int main(int argc, char** argv)
         std::vector<double> run, cp, tr, runPerCp, runPerTr;
         Measure worst;
         for (int i = 0; i < iterations; ++i) {
-            const Measure c = measureInChild([&] { shell("cp -- \"$1\" \"$2\" && sync", s); });
-            const Measure r = measureInChild([&] { massage::copyFile(sourcePath(s), destinationPath()); });
+            // cp + sync and the run take turns at going first: memory left
+            // idle costs the first more on this kind of machine.
+            const auto copy = [&] { return measureInChild([&] { shell("cp -- \"$1\" \"$2\" && sync", s); }); };
+            const auto ours = [&] {
+                return measureInChild([&] { massage::copyFile(sourcePath(s), destinationPath()); });
+            };
+            Measure c;
+            Measure r;
+            if (i % 2 == 0) {
+                c = copy();
+                r = ours();
+            } else {
+                r = ours();
+                c = copy();
+            }
             const Measure t = measureInChild([&] { shell("tr -d a <\"$1\" | tr n X >\"$2\" && sync", s); });
             run.push_back(r.seconds);
             cp.push_back(c.seconds);
@@ -220,10 +235,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     for (const char* shape : { "40B-lines", "one-line" }) {
-        const auto small = secondsPerByte.find(std::string("64MiB-") + shape);
-        const auto large = secondsPerByte.find(std::string("1GiB-") + shape);
-        if (small != secondsPerByte.end() && large != secondsPerByte.end())
-            std::printf("time per byte, 1 GiB against 64 MiB, %s: %.2f\n", shape, large->second / small->second);
+        const auto perByte = [&](const char* size) { return secondsPerByte.find(size + std::string(shape)); };
+        if (perByte("64MiB-") != secondsPerByte.end() && perByte("1GiB-") != secondsPerByte.end())
+            std::printf("time per byte, 1 GiB against 64 MiB, %s: %.2f\n", shape,
+                perByte("1GiB-")->second / perByte("64MiB-")->second);
+        if (perByte("1GiB-") != secondsPerByte.end() && perByte("4GiB-") != secondsPerByte.end())
+            std::printf("time per byte, 4 GiB against 1 GiB, %s: %.2f\n", shape,
+                perByte("4GiB-")->second / perByte("1GiB-")->second);
     }
     return 0;
 }

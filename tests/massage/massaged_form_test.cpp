@@ -198,6 +198,54 @@ TEST(MassagedFormMemory, TheRunHoldsItsTextInOneMemfd)
     EXPECT_EQ(textMemfds() - before, 1);
 }
 
+/// Texts long enough for the pass to massage in two parts side by side, cut
+/// at the map step in their middle: a break whose CR ends that step, and "a"
+/// bytes that leave the second or the first part empty.
+struct PartsCase {
+    const char* name;
+    std::string source;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr std::size_t kTwoParts = 2 * kSlice + 2 * kStep;
+constexpr std::size_t kMiddle = kTwoParts / 2; // a map step's edge
+
+std::string withBreaksAround(std::string text, std::size_t at)
+{
+    for (const std::size_t offset : { std::size_t { 10 }, at - 1, at + 1000, text.size() - 5 })
+        text.replace(offset, 2, "\r\n");
+    return text;
+}
+
+class MassagedFormParts : public testing::TestWithParam<PartsCase> { };
+
+TEST_P(MassagedFormParts, ReadAndSaveAsThePlainReference)
+{
+    const PartsCase& c = GetParam();
+    testfiles::TempFolder folder;
+    testfiles::writeFile(folder / "source", c.source);
+    LineList source;
+    LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    const std::string expected = expectedOf(c.source);
+    EXPECT_TRUE(testfiles::readFile(folder / "destination") == expected);
+    reference::expectMatches(destination, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MassagedFormParts,
+    testing::Values(PartsCase { "BreakAcrossTheMiddle", withBreaksAround(std::string(kTwoParts, 'n'), kMiddle) },
+        PartsCase { "OnlyAsAfterTheMiddle",
+            withBreaksAround(std::string(kMiddle, 'b') + std::string(kTwoParts - kMiddle, 'a'), kMiddle) },
+        PartsCase { "OnlyAsBeforeTheMiddle",
+            withBreaksAround(std::string(kMiddle, 'a') + std::string(kTwoParts - kMiddle, 'b'), kMiddle) }),
+    [](const testing::TestParamInfo<PartsCase>& row) { return std::string(row.param.name); });
+
 struct Edit {
     std::size_t offset; // counted from the end where fromEnd
     bool fromEnd;

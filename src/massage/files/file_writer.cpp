@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <future>
-#include <system_error>
 
 #include "massage/files/copy_through_memory.h"
 #include "massage/files/direct_writes.h"
@@ -15,6 +14,7 @@
 #include "massage/files/pipe_lending.h"
 #include "massage/files/plain_writes.h"
 #include "massage/sizes.h"
+#include "massage/system/own_thread.h"
 
 namespace massage {
 
@@ -36,17 +36,6 @@ struct PageAlignedFree {
     void operator()(char* p) const { std::free(p); }
 };
 using PageAlignedBuffer = std::unique_ptr<char, PageAlignedFree>;
-
-/// Starts make on a thread of its own; where no thread can be had, it runs
-/// when its result is asked for.
-std::future<void> startMaking(const FileWriter::MakeBytes& make, std::uint64_t offset, std::size_t length, char* out)
-{
-    try {
-        return std::async(std::launch::async, make, offset, length, out);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, make, offset, length, out);
-    }
-}
 
 PageAlignedBuffer pageAlignedBuffer(std::size_t size, std::size_t pageSize)
 {
@@ -149,7 +138,9 @@ void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
         // making of the next buffer to end before the buffers go.
         std::future<void> making;
         if (next < length)
-            making = startMaking(make, next, lengthFrom(next), buffers[current ^ 1].get());
+            making = onOwnThread([&make, next, count = lengthFrom(next), out = buffers[current ^ 1].get()] {
+                make(next, count, out);
+            });
         const WriteSource source = WriteSource::memory(std::string_view(buffers[current].get(), n));
         // Every buffer but the last is whole pages: once the file lies on a
         // page boundary it stays there until the last.

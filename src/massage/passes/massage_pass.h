@@ -23,7 +23,8 @@ IndexedText massageText(const LineList& source, std::size_t maxTextSize, const P
 /// store that holds source's whole text (source.wholeStore(), which must be
 /// there) massages it a slice at a time into a buffer that stays in the
 /// cache, indexes the result and keeps a map of where each few KiB of the
-/// store begin in it, then lets the bytes go. The text is the massaged form
+/// store begin in it, then lets the bytes go; a large store in two halves
+/// side by side, the second on a thread of its own. The text is the massaged form
 /// of that store, sharing it, plus a CR LF after a last line that has none.
 /// Fails as massageText does; reports and stops as it does.
 MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, const Progress& progress = {});
