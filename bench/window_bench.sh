@@ -192,7 +192,7 @@ bench_source() {
   window_core=$(for i in "${!window_times[@]}"; do calc "${window_times[$i]} / ${core_times[$i]}"; done | median)
   window_cp=$(for i in "${!window_times[@]}"; do calc "${window_times[$i]} / ${cp_times[$i]}"; done | median)
   cpu_window_core=$(for i in "${!window_cpus[@]}"; do calc "${window_cpus[$i]} / ${core_cpus[$i]}"; done | median)
-  printf 'median: window/core %.2f (target <= 1.10), window/cp+sync %.2f (target <= 2.2), cpu window/core %.2f\n' \
+  printf 'median: window/core %.2f (target <= 1.10), window/cp+sync %.2f (target <= 1.5), cpu window/core %.2f\n' \
     "$window_core" "$window_cp" "$cpu_window_core"
   printf 'peak memory of the window against the source, memfds counted: %.2f (median)\n' \
     "$(for p in "${window_peaks[@]}"; do calc "$p / $bytes"; done | median)"

@@ -4,7 +4,8 @@
 // and once in UTF-8 with accented letters, CJK characters and emoji. Also
 // times keys and edits in the middle of each text, reports the memory the
 // process gained beyond the text, and what a million appends cost with a view
-// listening.
+// listening. Last, the massaged forms of the ASCII texts, as the destination
+// view shows them after a run.
 //
 // Usage: memo_draw_bench [folder]   (default /tmp/view-bench; the texts are
 // generated there once, 4 GiB in all, and left for the next run)
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "massage/passes/copy_run.h"
 #include "platform/memo/TMemo.h"
 
 namespace {
@@ -177,7 +179,10 @@ void drawAt(const char* what, TMemo& memo, QImage& image, double lineShare, doub
         first.processor, times[times.size() / 2].wall, worst.wall, worst.processor);
 }
 
-void benchText(const char* title, const std::string& path, bool oneLine)
+/// Times a view of the file's text, or (massaged) of its massaged form, as
+/// the destination view shows it after a run: made from the source's store
+/// whenever it is drawn.
+void benchText(const char* title, const std::string& path, bool oneLine, bool massaged = false)
 {
     std::printf("%s (%s)\n", title, path.c_str());
     TMemo memo;
@@ -191,8 +196,18 @@ void benchText(const char* title, const std::string& path, bool oneLine)
 
     const std::size_t before = residentBytes();
     auto start = Clock::now();
-    memo.Lines().loadFromFile(path);
-    std::printf("  load: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n", millisecondsSince(start),
+    massage::LineList source;
+    if (massaged) {
+        source.loadFromFile(path);
+        std::string lineIn;
+        std::string lineOut;
+        massage::massageLines(source, memo.Lines(), lineIn, lineOut);
+        source.clear(); // the massaged form keeps the store
+    } else {
+        memo.Lines().loadFromFile(path);
+    }
+    std::printf("  %s: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n",
+        massaged ? "load and massage" : "load", millisecondsSince(start),
         memo.Lines().size(), memo.Lines().shownLineCount(), memo.Lines().longestLineLength(),
         memo.Lines().isUtf8() ? "UTF-8" : "Latin-1");
 
@@ -294,5 +309,7 @@ int main(int argc, char** argv)
     benchText("1 GiB single line", oneLine, true);
     benchText("1 GiB of ~48-byte UTF-8 lines", utf8Lines, false);
     benchText("1 GiB single UTF-8 line", utf8OneLine, true);
+    benchText("the massaged form of 1 GiB of ~40-byte lines", lines, false, true);
+    benchText("the massaged form of a 1 GiB single line", oneLine, true, true);
     return 0;
 }

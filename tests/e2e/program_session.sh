@@ -9,8 +9,10 @@ source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/x_session.sh"
 work=$(mktemp -d)
 vorl_log="$work/vorl.log"
 vorl_pid=
+feeder_pid=
 end_test() {
   if declare -F end_more >/dev/null; then end_more; fi
+  [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
   stop_x_server
   rm -rf "$work"
@@ -22,6 +24,21 @@ fail() {
   cat "$vorl_log" >&2 2>/dev/null || true
   [ -z "${failure_picture:-}" ] || import -window root "$work/../$failure_picture-failure.png" 2>/dev/null || true
   exit 1
+}
+
+# A source that never ends until stop_feeding: FIFO $1 fed a MiB of lines
+# every $2 seconds (0.05; a run reports every few MiB), held open by the
+# script, so that a run reading it waits for lines. Called after the program
+# has started, which must not hold the FIFO too.
+start_feeding() {
+  exec 3<>"$1"
+  (while :; do yes banana | head -c 1048576 || true; sleep "${2:-0.05}"; done) >&3 2>/dev/null &
+  feeder_pid=$!
+}
+stop_feeding() {
+  kill "$feeder_pid"
+  feeder_pid=
+  exec 3>&-
 }
 
 # Waits until the X selection $1 (primary or clipboard) holds exactly the

@@ -12,8 +12,6 @@ source "$here/program_session.sh"
 
 files="$work/files"
 mkdir "$files"
-feeder_pid=
-end_more() { [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true; }
 
 # The progress window and the message boxes are both captioned "Vorl".
 progress_title="Vorl"
@@ -59,20 +57,12 @@ scenario_cancel() {
   ls -A "$files" >"$work/names.before"
 
   start_program "$vorl"
-  # A source that never ends until its writer stops: a FIFO fed a MiB of
-  # lines every twentieth of a second (the run reports every few MiB). The
-  # script holds it open (after the program has started, which must not hold
-  # it too), so the run waits for lines.
-  exec 3<>"$files/slow source"
-  (while :; do yes banana | head -c 1048576 || true; sleep 0.05; done) >&3 2>/dev/null &
-  feeder_pid=$!
+  start_feeding "$files/slow source"
   choose_source "$files/slow source"
   choose_destination "$files/out.txt"
   start_run
   cancel_with_escape "slow source"
-  kill "$feeder_pid"
-  feeder_pid=
-  exec 3>&-
+  stop_feeding
   cmp -s "$files/out.txt" "$work/out.before" || fail "the destination changed after cancelling a slow run"
 
   choose_source /dev/zero
@@ -87,13 +77,6 @@ scenario_cancel() {
   choose_source "$work/plain.txt"
   start_run
   wait_for_same_bytes "$files/out.txt" "$work/expected" || fail "the run after cancelling did not write the destination"
-}
-
-# Where a control is on the screen, as click_control finds it: "x y".
-control_position() {
-  local left=$1 top=$2 width=$3 height=$4
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
-  echo "$((X + (left + width / 2) * WIDTH / 488)) $((Y + (top + height / 2) * WIDTH / 488))"
 }
 
 scenario_second_click() {

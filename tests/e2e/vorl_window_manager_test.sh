@@ -12,20 +12,9 @@ source "$here/program_session.sh"
 
 files="$work/files"
 mkdir "$files"
-feeder_pid=
-end_more() { [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true; }
 
 # The progress window and the message boxes are both captioned "Vorl".
 progress_title="Vorl"
-
-# Clicks a control as click_control does, but where the window really is:
-# under a window manager xdotool's getwindowgeometry is off by the frame.
-click_control() {
-  local left=$1 top=$2 width=$3 height=$4 x y window_width window_height
-  read -r x y window_width window_height < <(window_geometry "$main_window")
-  xdotool mousemove "$((x + (left + width / 2) * window_width / 488))" \
-    "$((y + (top + height / 2) * window_width / 488))" click 1
-}
 
 start_under_window_manager() {
   start_x_server
@@ -64,9 +53,7 @@ scenario_progress_place() {
   centre_y=$((main_top + main_height / 2))
   local run progress looks
   for run in 1 2 3 4 5; do
-    exec 3<>"$files/source"
-    (while :; do yes banana | head -c 1048576 || true; sleep 0.02; done) >&3 2>/dev/null &
-    feeder_pid=$!
+    start_feeding "$files/source" 0.02
     focus_window "$main_window"
     wait_for_focus "$main_window" || fail "run $run: the main window never took the focus"
     click_do_it
@@ -76,9 +63,7 @@ scenario_progress_place() {
       look_at_progress "$progress" || fail "run $run: the progress window went while loading"
       sleep 0.1
     done
-    kill "$feeder_pid"
-    feeder_pid=
-    exec 3>&-
+    stop_feeding
     while look_at_progress "$progress"; do sleep 0.05; done
     wait_for_no_window "$progress_title" 60 || fail "run $run: the run did not end"
   done
@@ -109,11 +94,7 @@ scenario_close_during_run() {
   mkfifo "$files/slow source"
   ls -A "$files" >"$work/names.before"
   start_under_window_manager
-  # Held open by the script and fed a MiB of lines every twentieth of a
-  # second, after the program has started, which must not hold it too.
-  exec 3<>"$files/slow source"
-  (while :; do yes banana | head -c 1048576 || true; sleep 0.05; done) >&3 2>/dev/null &
-  feeder_pid=$!
+  start_feeding "$files/slow source"
   choose_source "$files/slow source"
   choose_destination "$files/out.txt"
   focus_window "$main_window"
@@ -122,9 +103,7 @@ scenario_close_during_run() {
   wait_for_window "$progress_title" >/dev/null || fail "no progress window"
   wmctrl -i -c "$main_window"
   wait_for_exit
-  kill "$feeder_pid"
-  feeder_pid=
-  exec 3>&-
+  stop_feeding
   [ "$exit_code" = 0 ] || fail "the program ended with exit code $exit_code"
   cmp -s "$files/out.txt" "$work/out.before" || fail "the destination changed"
   ls -A "$files" | cmp -s - "$work/names.before" || fail "files left beside the destination: $(ls -A "$files")"

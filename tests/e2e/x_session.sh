@@ -118,15 +118,20 @@ start_program() {
   main_window=$(wait_for_window "$main_title") || fail "the main window did not open"
 }
 
-# Clicks the middle of a control given by its stored position and size,
-# scaled as the window was (its client width is 488 at scale 1).
+# Where the middle of a control of the main window is on the screen, "x y",
+# from its stored position and size, scaled as the window was (its client
+# width is 488 at scale 1); click_control clicks it.
+control_position() {
+  local left=$1 top=$2 width=$3 height=$4 x y window_width window_height
+  # Where the window really is: under a window manager xdotool's own
+  # geometry is off by the frame.
+  read -r x y window_width window_height < <(window_geometry "$main_window")
+  echo "$((x + (left + width / 2) * window_width / 488)) $((y + (top + height / 2) * window_width / 488))"
+}
 click_control() {
-  local left=$1 top=$2 width=$3 height=$4
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
-  local x=$((X + (left + width / 2) * WIDTH / 488))
-  local y=$((Y + (top + height / 2) * WIDTH / 488))
   # No --sync: it waits for the pointer to move, forever when it is already there.
-  xdotool mousemove "$x" "$y" click 1
+  # shellcheck disable=SC2046 # the position is two words
+  xdotool mousemove $(control_position "$@") click 1
 }
 click_do_it() { click_control 16 128 75 25; }
 click_quit() { click_control 352 8 75 25; }
