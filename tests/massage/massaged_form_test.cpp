@@ -145,6 +145,22 @@ public:
     ~WithKernels() { massage::useKernels(massage::bestKernelLevel()); }
 };
 
+/// A copy run of a file of the given bytes, in a folder of its own, its two
+/// lists kept for the test to read.
+struct CopyRun {
+    testfiles::TempFolder folder;
+    LineList source;
+    LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+
+    explicit CopyRun(const std::string& sourceBytes)
+    {
+        testfiles::writeFile(folder / "source", sourceBytes);
+        massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    }
+};
+
 std::string nameOf(const std::tuple<KernelLevel, Shape>& param)
 {
     return massage::kernelLevelName(std::get<0>(param)) + "_" + std::get<1>(param).name;
@@ -156,16 +172,11 @@ TEST_P(MassagedForm, EveryRangeReadsAsThePlainReference)
 {
     const WithKernels kernels(std::get<0>(GetParam()));
     const Shape& shape = std::get<1>(GetParam());
-    testfiles::TempFolder folder;
-    testfiles::writeFile(folder / "source", shape.source);
-    LineList source;
-    LineList destination;
-    std::string lineIn;
-    std::string lineOut;
-    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    const CopyRun run(shape.source);
+    const LineList& destination = run.destination;
 
     const std::string expected = expectedOf(shape.source);
-    EXPECT_TRUE(testfiles::readFile(folder / "destination") == expected);
+    EXPECT_TRUE(testfiles::readFile(run.folder / "destination") == expected);
     ASSERT_EQ(destination.size(), expected.size());
     std::string buffer;
     for (const auto& [at, length] : rangesOf(expected.size())) {
@@ -187,14 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MassagedForm,
 
 TEST(MassagedFormMemory, TheRunHoldsItsTextInOneMemfd)
 {
-    testfiles::TempFolder folder;
-    testfiles::writeFile(folder / "source", randomLines(kSlice, 40, 3));
     const int before = textMemfds();
-    LineList source;
-    LineList destination;
-    std::string lineIn;
-    std::string lineOut;
-    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    const CopyRun run(randomLines(kSlice, 40, 3));
     EXPECT_EQ(textMemfds() - before, 1);
 }
 
@@ -226,16 +231,10 @@ class MassagedFormParts : public testing::TestWithParam<PartsCase> { };
 TEST_P(MassagedFormParts, ReadAndSaveAsThePlainReference)
 {
     const PartsCase& c = GetParam();
-    testfiles::TempFolder folder;
-    testfiles::writeFile(folder / "source", c.source);
-    LineList source;
-    LineList destination;
-    std::string lineIn;
-    std::string lineOut;
-    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    const CopyRun run(c.source);
     const std::string expected = expectedOf(c.source);
-    EXPECT_TRUE(testfiles::readFile(folder / "destination") == expected);
-    reference::expectMatches(destination, expected);
+    EXPECT_TRUE(testfiles::readFile(run.folder / "destination") == expected);
+    reference::expectMatches(run.destination, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MassagedFormParts,
@@ -272,24 +271,18 @@ class MassagedFormEdits : public testing::TestWithParam<EditCase> { };
 TEST_P(MassagedFormEdits, SaveAsThePlainReference)
 {
     const EditCase& c = GetParam();
-    testfiles::TempFolder folder;
-    testfiles::writeFile(folder / "source", c.source);
-    LineList source;
-    LineList destination;
-    std::string lineIn;
-    std::string lineOut;
-    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    CopyRun run(c.source);
     std::string expected = expectedOf(c.source);
     for (const Edit& edit : c.edits) {
         const std::size_t at = edit.fromEnd ? expected.size() - edit.offset : edit.offset;
-        destination.replace(at, edit.erased, edit.inserted);
+        run.destination.replace(at, edit.erased, edit.inserted);
         expected.replace(at, edit.erased, edit.inserted);
     }
-    destination.saveToFile(folder / "edited");
-    const std::string saved = testfiles::readFile(folder / "edited");
+    run.destination.saveToFile(run.folder / "edited");
+    const std::string saved = testfiles::readFile(run.folder / "edited");
     ASSERT_EQ(saved.size(), expected.size());
     ASSERT_TRUE(saved == expected);
-    reference::expectMatches(destination, expected);
+    reference::expectMatches(run.destination, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, MassagedFormEdits,
@@ -306,24 +299,18 @@ INSTANTIATE_TEST_SUITE_P(Edits, MassagedFormEdits,
 
 TEST(MassagedFormLifetime, OutlivesTheSourceViewsText)
 {
-    testfiles::TempFolder folder;
     const std::string first = randomLines(kSlice + 999, 50, 7);
-    testfiles::writeFile(folder / "source", first);
-    testfiles::writeFile(folder / "other", "another text\n");
-    LineList source;
-    LineList destination;
-    std::string lineIn;
-    std::string lineOut;
-    massage::copyRun(folder / "source", folder / "destination", source, destination, lineIn, lineOut);
+    CopyRun run(first);
+    testfiles::writeFile(run.folder / "other", "another text\n");
     const std::string expected = expectedOf(first);
 
-    source.clear();
-    reference::expectMatches(destination, expected);
-    source.loadFromFile(folder / "other");
-    source.setText("set over it");
-    destination.saveToFile(folder / "saved");
-    EXPECT_TRUE(testfiles::readFile(folder / "saved") == expected);
-    reference::expectMatches(destination, expected);
+    run.source.clear();
+    reference::expectMatches(run.destination, expected);
+    run.source.loadFromFile(run.folder / "other");
+    run.source.setText("set over it");
+    run.destination.saveToFile(run.folder / "saved");
+    EXPECT_TRUE(testfiles::readFile(run.folder / "saved") == expected);
+    reference::expectMatches(run.destination, expected);
 }
 
 /// A run over the first source, then a second run whose load fails: both views keep the first run's texts.
