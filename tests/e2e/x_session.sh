@@ -2,15 +2,22 @@
 # end-to-end tests and the window benchmark, which define fail(). Every wait
 # has a deadline.
 
-# Starts Xvfb on a free display and exports DISPLAY; the server ends with the caller.
+# Starts Xvfb on a free display and exports DISPLAY once a client can reach
+# it; the server ends with the caller. Its own messages go to a log that is
+# shown where it does not start, or has ended before stop_x_server.
 start_x_server() {
   local display_file
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  x_server_log=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$x_server_log" &
   x_server_pid=$!
   local deadline=$((SECONDS + 20))
-  until [ -s "$display_file" ]; do
-    [ $SECONDS -lt $deadline ] || { echo "Xvfb did not start" >&2; return 1; }
+  until [ -s "$display_file" ] && DISPLAY=":$(cat "$display_file")" xdotool getdisplaygeometry >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$x_server_pid" 2>/dev/null; then
+      echo "Xvfb did not start:" >&2
+      cat "$x_server_log" >&2
+      return 1
+    fi
     sleep 0.05
   done
   export DISPLAY=":$(cat "$display_file")"
@@ -21,9 +28,15 @@ start_x_server() {
 # the next test's server, which may have taken the same display number.
 stop_x_server() {
   [ -z "${window_manager_pid:-}" ] || kill "$window_manager_pid" 2>/dev/null || true
+  window_manager_pid=
   [ -n "${x_server_pid:-}" ] || return 0
-  kill "$x_server_pid" 2>/dev/null || true
+  if ! kill "$x_server_pid" 2>/dev/null; then
+    echo "the X server had ended before the test did:" >&2
+    cat "$x_server_log" >&2
+  fi
   wait "$x_server_pid" 2>/dev/null || true
+  rm -f "$x_server_log"
+  x_server_pid=
 }
 
 # Waits until a window whose title is exactly $1 is shown; prints its id.
