@@ -99,7 +99,10 @@ inline mode_t modeOf(const std::string& path)
 }
 
 /// A sealed memfd holding bytes, as the program keeps a text: nobody can change
-/// it. The caller owns the descriptor.
+/// it. The caller owns the descriptor. Sealed as the program seals, against
+/// future writes: F_SEAL_WRITE first waits for every page to be free of other
+/// holds and gives up with EBUSY where one lasts, as it did now and then in a
+/// loaded run under ThreadSanitizer.
 inline int sealedMemfd(const std::string& bytes)
 {
     const int fd = ::memfd_create("test text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -111,7 +114,7 @@ inline int sealedMemfd(const std::string& bytes)
         done += static_cast<std::size_t>(n);
     }
     if (fd < 0 || done != bytes.size()
-        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL) != 0) {
         if (fd >= 0)
             ::close(fd);
         throw std::runtime_error("cannot make a sealed memfd");
