@@ -66,7 +66,8 @@ int memfdOfSource(std::size_t bytes)
         if (::sendfile(fd, in, &offset, bytes - static_cast<std::size_t>(offset)) <= 0)
             throw std::runtime_error("cannot fill the memfd");
     ::close(in);
-    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    // Sealed as the program seals its texts.
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL);
     return fd;
 }
 

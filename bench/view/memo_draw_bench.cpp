@@ -196,13 +196,13 @@ void benchText(const char* title, const std::string& path, bool oneLine, bool ma
 
     const std::size_t before = residentBytes();
     auto start = Clock::now();
-    massage::LineList source;
     if (massaged) {
+        // The source list goes at the end of this block; the massaged form keeps its store.
+        massage::LineList source;
         source.loadFromFile(path);
         std::string lineIn;
         std::string lineOut;
         massage::massageLines(source, memo.Lines(), lineIn, lineOut);
-        source.clear(); // the massaged form keeps the store
     } else {
         memo.Lines().loadFromFile(path);
     }
