@@ -10,15 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 failure_picture="file-dialog-e2e-$scenario"
 source "$here/program_session.sh"
 
-# Qt's dialog keeps its state in the user's settings: a home of the test's
-# own, away from the folders typed (a home beside them would have Qt list
-# their parent before the typing starts, which hides faults of the typing).
-home=$(mktemp -d)
-end_more() { rm -rf "$home"; }
-
-export HOME="$home" XDG_CONFIG_HOME="$home/.config"
-
-
 # As choose_file, the dialog's key pressed again where the first press was lost.
 choose_typed() {
   local key=$1 dialog_title=$2 path=$3
