@@ -10,20 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 failure_picture="file-dialog-e2e-$scenario"
 source "$here/program_session.sh"
 
-# Qt's dialog keeps its state in the user's settings: a home of the test's
-# own, away from the folders typed (a home beside them would have Qt list
-# their parent before the typing starts, which hides faults of the typing).
-home=$(mktemp -d)
-end_more() { rm -rf "$home"; }
-
-export HOME="$home" XDG_CONFIG_HOME="$home/.config"
-
-
-# As choose_file, typing slowly where the path is not ASCII: xdotool types such
-# a letter by mapping it to a spare key first, which fast typing overtakes.
+# As choose_file, the dialog's key pressed again where the first press was lost.
 choose_typed() {
-  local key=$1 dialog_title=$2 path=$3 delay=2
-  [ -z "$(printf '%s' "$path" | LC_ALL=C tr -d '\000-\177')" ] || delay=80
+  local key=$1 dialog_title=$2 path=$3
   focus_window "$main_window"
   xdotool key "$key"
   local dialog
@@ -36,7 +25,7 @@ choose_typed() {
   fi
   focus_window "$dialog"
   xdotool key ctrl+a
-  xdotool type --delay "$delay" "$path"
+  xdotool type --delay 2 "$path"
   xdotool key Return
   wait_for_no_window "$dialog_title" || fail "the '$dialog_title' dialog did not take $path"
 }

@@ -1,8 +1,9 @@
 # What every test of the real program under its own X server starts with;
-# sourced. Brings the X session's helpers, a work folder $work removed on
-# exit, the program's log $vorl_log in it, and fail, which prints the log and,
-# where the caller set failure_picture first, leaves a screenshot named after
-# it beside the work folder. On exit the program and the X server are ended;
+# sourced. Brings the X session's helpers, a work folder $work holding the
+# program's log $vorl_log and a home $HOME of the test's own, both removed on
+# exit, and fail, which prints the log and, where the caller set
+# failure_picture first, leaves a screenshot named after it beside the work
+# folder. On exit the program and the X server are ended;
 # a script with more to end defines end_more, which runs first.
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/x_session.sh"
 
@@ -10,12 +11,20 @@ work=$(mktemp -d)
 vorl_log="$work/vorl.log"
 vorl_pid=
 feeder_pid=
+# Qt's file dialog keeps its state in the user's settings: the folder it
+# showed last, which the next dialog opens in, and its history. Tests running
+# side by side shared them, each dialog opening in another test's folders
+# while that test wrote and removed them. A home of the test's own, away from
+# the work folder (a home beside the folders typed would have the dialog list
+# their parent before the typing starts, which hides faults of the typing).
+home=$(mktemp -d)
+export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 end_test() {
   if declare -F end_more >/dev/null; then end_more; fi
   [ -z "$feeder_pid" ] || kill "$feeder_pid" 2>/dev/null || true
   [ -z "$vorl_pid" ] || kill "$vorl_pid" 2>/dev/null || true
   stop_x_server
-  rm -rf "$work"
+  rm -rf "$work" "$home"
 }
 trap end_test EXIT
 

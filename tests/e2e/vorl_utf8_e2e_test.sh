@@ -22,26 +22,11 @@ click_inside() {
 source_view() { click_inside 16 168 "$@"; }
 destination_view() { click_inside 240 168 "$@"; }
 
-# Puts the characters to be typed on keys of their own, four function keys
-# nothing uses. Else xdotool would map a spare key to each character as it
-# types it and map it back at once, a race the program loses now and then
-# under load, reading the key after the mapping went back.
-bind_characters_to_keys() {
-  xkbcomp -w 0 "$DISPLAY" "$work/keymap.xkb"
-  sed -i -e 's/key <FK20> {.*/key <FK20> { [ eacute ] };/' -e 's/key <FK21> {.*/key <FK21> { [ EuroSign ] };/' \
-    -e 's/key <FK22> {.*/key <FK22> { [ U1F600 ] };/' -e 's/key <FK23> {.*/key <FK23> { [ ntilde ] };/' \
-    "$work/keymap.xkb"
-  grep -q 'key <FK23> { \[ ntilde \] };' "$work/keymap.xkb" || fail "no spare keys in the X server's keymap"
-  xkbcomp -w 0 "$work/keymap.xkb" "$DISPLAY" || fail "the X server did not take the keymap"
-  sleep 1
-}
-
 # "Café", "Ñandú", "日本語 😀", written out as bytes; and what the copy run makes of them.
 printf 'Caf\303\251\nN\314\203and\303\272\n\346\227\245\346\234\254\350\252\236 \360\237\230\200\n' >"$work/source.txt"
 printf 'Cf\303\251\r\nN\314\203Xd\303\272\r\n\346\227\245\346\234\254\350\252\236 \360\237\230\200\r\n' >"$work/expected"
 
 start_program "$vorl"
-bind_characters_to_keys
 choose_source "$work/source.txt"
 choose_destination "$work/out.txt"
 click_do_it
@@ -77,7 +62,8 @@ xdotool mouseup 1
 wait_for_selection primary "$work/cafe" || fail "a mouse selection in the source view did not become PRIMARY"
 
 # The middle button below the destination's text pastes PRIMARY at its end;
-# then characters typed there, the last two taken back by Backspace.
+# then characters typed there (each on a key of typed_letters.xkb), the last
+# two taken back by Backspace.
 destination_view 5 5 1
 destination_view 5 80 2
 xdotool key eacute EuroSign U1F600 ntilde BackSpace BackSpace exclam

@@ -1,15 +1,29 @@
 # Helpers for driving the real program in a real X server, sourced by the
-# end-to-end tests and the window benchmark, which define fail(). Every wait
-# has a deadline.
+# end-to-end tests, the start-up screenshot, the install tests and the window
+# benchmark; the helpers of the program's own window below call fail(), which
+# the scripts that use them define.
+# Every test that needs an X server starts it here. Every wait has a deadline.
+
+x_session_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Starts Xvfb on a free display and exports DISPLAY once a client can reach
-# it; the server ends with the caller. Its own messages go to a log that is
-# shown where it does not start, or has ended before stop_x_server.
+# it and it holds the keymap of the letters the tests type; the server ends
+# with the caller. Its own messages go to a log that is shown where it does
+# not start, or has ended before stop_x_server.
+#
+# The server listens on an abstract socket alone (-nolisten unix), which the
+# kernel frees when the server's process ends: a server ending frees its
+# display number before it removes its socket file, and a new server given
+# that number in between lost its socket file to the old one. With no socket
+# file there is nothing left behind to remove. It never resets (-noreset):
+# when its last client leaves, a server that resets drops a client still
+# connecting, such as the program started just after the wait below, and
+# forgets the keymap loaded here.
 start_x_server() {
   local display_file
   display_file=$(mktemp)
   x_server_log=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$x_server_log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -noreset 3>"$display_file" 2>"$x_server_log" &
   x_server_pid=$!
   local deadline=$((SECONDS + 20))
   until [ -s "$display_file" ] && DISPLAY=":$(cat "$display_file")" xdotool getdisplaygeometry >/dev/null 2>&1; do
@@ -22,10 +36,25 @@ start_x_server() {
   done
   export DISPLAY=":$(cat "$display_file")"
   rm -f "$display_file"
+  load_typed_letters
 }
 
-# Waits for the server to end: one still cleaning up can remove the socket of
-# the next test's server, which may have taken the same display number.
+# Loads typed_letters.xkb into the server and checks that the server holds
+# exactly that keymap: xdotool then finds every letter the tests type on a
+# key, and never maps one to a spare key while the program reads the keymap.
+load_typed_letters() {
+  local keymap="$x_session_folder/typed_letters.xkb" expected loaded
+  expected=$(xkbcomp -w 0 -xkb "$keymap" - 2>&1) || { echo "xkbcomp could not compile $keymap: $expected" >&2; return 1; }
+  xkbcomp -w 0 "$keymap" "$DISPLAY" >&2 || { echo "the X server did not take $keymap" >&2; return 1; }
+  loaded=$(xkbcomp -w 0 "$DISPLAY" -)
+  if [ "$loaded" != "$expected" ]; then
+    echo "the X server's keymap is not $keymap:" >&2
+    diff <(echo "$expected") <(echo "$loaded") >&2
+    return 1
+  fi
+}
+
+# Ends the server and waits for it.
 stop_x_server() {
   [ -z "${window_manager_pid:-}" ] || kill "$window_manager_pid" 2>/dev/null || true
   window_manager_pid=

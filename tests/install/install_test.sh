@@ -8,10 +8,8 @@ set -euo pipefail
 build=$1 expected=$2 screenshot=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-source "$here/../e2e/x_session.sh"
-
 prefix=$(mktemp -d)
-trap 'stop_x_server; rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix"' EXIT
 fail() {
   echo "FAILED: $*" >&2
   exit 1
@@ -27,11 +25,6 @@ appstreamcli validate-tree --no-net "$prefix" >"$prefix/validation" 2>&1 || {
   fail "appstreamcli validate-tree"
 }
 
-# An X server of its own on a display it was given, free of races with the
-# other tests' servers.
-start_x_server
-QT_QPA_PLATFORM=xcb "$here/../form/start_up_screenshot.sh" "$prefix/bin/vorl" "$screenshot" \
-  || fail "the installed program's start-up"
-stop_x_server
+"$here/../form/start_up_screenshot.sh" "$prefix/bin/vorl" "$screenshot" || fail "the installed program's start-up"
 "$here/window_icon.sh" "$prefix" || fail "the installed program's icon"
 echo "1 passed, 0 failed"
