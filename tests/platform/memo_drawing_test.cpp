@@ -19,7 +19,7 @@ private slots:
     void drawsLikeTheSameCellsAtTheStart_data();
     void drawsLikeTheSameCellsAtTheStart();
     void wideCharactersTakeTwoCells();
-    void aByteOfNoSequenceInAUtf8TextShowsAsLatin1();
+    void anInvalidByteInAUtf8TextShowsAsTheReplacementCharacter();
     void aChangedTextIsDrawnOnceEventsRun();
 };
 
@@ -195,18 +195,19 @@ void MemoDrawingTest::wideCharactersTakeTwoCells()
     }
 }
 
-void MemoDrawingTest::aByteOfNoSequenceInAUtf8TextShowsAsLatin1()
+void MemoDrawingTest::anInvalidByteInAUtf8TextShowsAsTheReplacementCharacter()
 {
-    // Put there by an edit from outside: the text stays UTF-8.
+    // Put there by an edit from outside: the text stays UTF-8. The sequence
+    // cut short is two invalid bytes, two characters.
     TMemo memo;
     showView(memo);
     setRawText(memo, "\xc3\xa9\r\n");
-    memo.Lines().insert(4, "\xe9");
+    memo.Lines().insert(4, "\xe9\xe2\x82z");
     QCoreApplication::processEvents();
     QVERIFY(memo.Lines().isUtf8());
     TMemo expected;
     showView(expected);
-    setRawText(expected, "\xe9\r\n\xe9");
+    setRawText(expected, "\xc3\xa9\r\n\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz");
     QCOMPARE(drawing(memo), drawing(expected));
 }
 

@@ -86,8 +86,8 @@ void MemoSelectionDataTest::theClipboardCarriesUtf8WithLfBreaks_data()
         { "UTF-8 stays as it is", "Caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80\r\n", true,
             "Caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80\n" },
         { "a Latin-1 text becomes UTF-8", "caf\xe9\r\n\xff!", false, "caf\xc3\xa9\n\xc3\xbf!" },
-        { "in UTF-8 a byte that starts no sequence is Latin-1", "a\xe9z\xc3", true, "a\xc3\xa9z\xc3\x83" },
-        { "a sequence cut short is Latin-1 byte by byte", "\xe6\x97!", true, "\xc3\xa6\xc2\x97!" },
+        { "in UTF-8 an invalid byte is U+FFFD", "a\xe9z\xc3", true, "a\xef\xbf\xbdz\xef\xbf\xbd" },
+        { "a sequence cut short is U+FFFD byte by byte", "\xe6\x97!", true, "\xef\xbf\xbd\xef\xbf\xbd!" },
     };
     for (const Row& row : rows) {
         QTest::addRow("%s", row.name) << row.text << row.utf8 << row.copied;

@@ -1,13 +1,13 @@
 #include "platform/application/qt_text.h"
 
-#include <QByteArray>
+#include "platform/reading/shown_text.h"
 
 QString toQt(std::string_view bytes)
 {
-    return QString::fromLocal8Bit(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return memo::shownText(bytes, memo::Encoding::Utf8);
 }
 
 std::string fromQt(const QString& text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toStdString();
 }

@@ -63,6 +63,8 @@ public:
     std::size_t SelLength() const;
     /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
     std::string SelText() const;
+    /// Counts the changes of the text: what was worked out of one version holds until it changes.
+    std::uint64_t textVersion() const { return textVersion_; }
     /// The largest clipboard text (UTF-8 bytes) Copy, Cut and the PRIMARY
     /// selection make; a larger selection is refused with a beep and
     /// copyRefused(). By default half of the memory available (see MemoTyping).

@@ -1,33 +1,33 @@
 #include "platform/memo/memo_accessible.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/memo/TMemo.h"
+#include "platform/reading/edit_announcement.h"
+#include "platform/reading/shown_text.h"
 
 namespace {
 
 using massage::LineList;
+using memo::encodingOf;
 
-// Texts are read this many bytes at a time, never whole.
-constexpr std::size_t kReadLength = 64 * 1024;
 // Words and sentences are looked for this far around an offset, not in the
 // whole of a line that may be very long.
 constexpr std::size_t kWordReach = 4 * 1024;
-// An announced change reads at most this many bytes of text: enough for
-// MemoAccessible::kAnnouncedLength characters of up to four bytes each.
-constexpr std::size_t kAnnouncedBytes = 4 * MemoAccessible::kAnnouncedLength;
 
-// UTF-16 units of a UTF-8 byte: none for a continuation byte, two for the
-// lead byte of a character beyond the first plane.
-std::size_t unitsOf(unsigned char byte)
+/// An offset as Qt takes it: past INT_MAX a reader is told INT_MAX.
+int toReader(std::size_t offset)
 {
-    if ((byte & 0xC0) == 0x80)
-        return 0;
-    return byte >= 0xF0 ? 2 : 1;
+    return static_cast<int>(std::min<std::size_t>(offset, INT_MAX));
+}
+
+/// An offset a reader gave, a negative one taken as the start.
+std::size_t fromReader(int offset)
+{
+    return static_cast<std::size_t>(std::max(offset, 0));
 }
 
 char byteOf(const LineList& lines, std::size_t offset)
@@ -36,91 +36,11 @@ char byteOf(const LineList& lines, std::size_t offset)
     return lines.bytes(offset, 1, none)[0];
 }
 
-/// UTF-16 units of the bytes [from, to), each break counted as its two bytes.
-std::size_t unitsIn(const LineList& lines, std::size_t from, std::size_t to)
-{
-    if (!lines.isUtf8())
-        return to - from;
-    std::string buffer;
-    std::size_t units = 0;
-    for (std::size_t at = from; at < to; at += kReadLength) {
-        for (const char byte : lines.bytes(at, std::min(kReadLength, to - at), buffer))
-            units += unitsOf(static_cast<unsigned char>(byte));
-    }
-    return units;
-}
-
-/// Breaks that end at or before byte: the line that holds it (a place
-/// between a CR and its LF belongs to the line the break ends, and counts
-/// the CR as the break's one character).
-std::size_t breaksBefore(const LineList& lines, std::size_t byte)
-{
-    return lines.lineAt(byte);
-}
-
-/// Characters of the text a reader sees in the bytes [from, to).
-std::size_t charactersIn(const LineList& lines, std::size_t from, std::size_t to)
-{
-    return unitsIn(lines, from, to) - (breaksBefore(lines, to) - breaksBefore(lines, from));
-}
-
-/// Character offset of byte, as an int.
-int offsetOf(const LineList& lines, std::size_t byte)
-{
-    return static_cast<int>(std::min<std::size_t>(charactersIn(lines, 0, byte), INT_MAX));
-}
-
-/// Byte offset of character offset (clamped to the text's end); never
-/// between a CR and its LF.
-std::size_t byteAt(const LineList& lines, int offset)
-{
-    const std::size_t wanted = static_cast<std::size_t>(std::max(offset, 0));
-    if (!lines.isUtf8()) {
-        // The last line whose start, less the breaks before it, is at or before wanted.
-        std::size_t first = 0;
-        std::size_t last = lines.shownLineCount() - 1;
-        while (first < last) {
-            const std::size_t middle = first + (last - first + 1) / 2;
-            if (lines.lineStart(middle) - middle <= wanted)
-                first = middle;
-            else
-                last = middle - 1;
-        }
-        return std::min(wanted + first, lines.size());
-    }
-    std::string buffer;
-    std::size_t units = 0;
-    char previous = 0;
-    for (std::size_t at = 0; at < lines.size(); at += kReadLength) {
-        const std::string_view bytes = lines.bytes(at, std::min(kReadLength, lines.size() - at), buffer);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            // The LF of a break adds nothing: its CR stands for the break.
-            const std::size_t more
-                = bytes[i] == '\n' && previous == '\r' ? 0 : unitsOf(static_cast<unsigned char>(bytes[i]));
-            previous = bytes[i];
-            // An offset inside a surrogate pair stands for the whole character.
-            if (more > 0 && units + more > wanted)
-                return at + i;
-            units += more;
-        }
-    }
-    return lines.size();
-}
-
-/// bytes decoded in the text's encoding, each break (CR LF) made one LF.
-QString readerText(std::string_view bytes, bool utf8)
-{
-    const auto length = static_cast<qsizetype>(bytes.size());
-    QString text = utf8 ? QString::fromUtf8(bytes.data(), length) : QString::fromLatin1(bytes.data(), length);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
 /// The text a reader sees of the bytes [from, to).
 QString textOf(const LineList& lines, std::size_t from, std::size_t to)
 {
     std::string buffer;
-    return readerText(lines.bytes(from, to - from, buffer), lines.isUtf8());
+    return memo::readerText(lines.bytes(from, to - from, buffer), encodingOf(lines));
 }
 
 /// The bytes of the line that holds byte, with its break: [first, last).
@@ -131,36 +51,25 @@ std::pair<std::size_t, std::size_t> lineAround(const LineList& lines, std::size_
     return { lines.lineStart(line), lines.lineEnd(line) + breakLength };
 }
 
-/// At most kAnnouncedLength characters of text, never half a surrogate pair.
-QString announced(QString text)
+/// The bytes of the character at byte (< lines.size()), a break one character.
+std::size_t characterLength(const LineList& lines, std::size_t byte)
 {
-    if (text.size() <= MemoAccessible::kAnnouncedLength)
-        return text;
-    qsizetype length = MemoAccessible::kAnnouncedLength;
-    if (text[length - 1].isHighSurrogate())
-        --length;
-    text.truncate(length);
-    return text;
+    std::string buffer;
+    const std::string_view bytes = lines.bytes(byte, std::min<std::size_t>(4, lines.size() - byte), buffer);
+    if (bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n')
+        return 2;
+    return memo::shownCodeAt(bytes, 0, encodingOf(lines)).length;
 }
 
-/// The end of the bytes an announcement reads from `from` towards `to`: at
-/// most kAnnouncedBytes, never parting a break or a UTF-8 character.
-std::size_t announcedEnd(const LineList& lines, std::size_t from, std::size_t to)
+/// Where the word or sentence (type) that holds at begins and ends in text.
+std::pair<qsizetype, qsizetype> segmentIn(const QString& text, qsizetype at, QTextBoundaryFinder::BoundaryType type)
 {
-    std::size_t end = std::min(to, from + kAnnouncedBytes);
-    if (end == to)
-        return end;
-    while (end > from && (static_cast<unsigned char>(byteOf(lines, end)) & 0xC0) == 0x80 && lines.isUtf8())
-        --end;
-    if (end > from && byteOf(lines, end - 1) == '\r' && byteOf(lines, end) == '\n')
-        ++end;
-    return end;
-}
-
-/// Whether at lies after the first half of a surrogate pair in text.
-bool splitsPair(const QString& text, qsizetype at)
-{
-    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate();
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(at);
+    const qsizetype first = finder.isAtBoundary() ? at : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    finder.setPosition(at);
+    const qsizetype last = finder.toNextBoundary();
+    return { first, last < 0 ? text.size() : last };
 }
 
 void post(QAccessibleEvent&& event)
@@ -197,16 +106,23 @@ const TMemo& MemoAccessible::memo() const
     return *static_cast<const TMemo*>(widget());
 }
 
+std::size_t MemoAccessible::offsetOf(std::size_t byte) const
+{
+    return offsets_.offsetOf(memo().Lines(), memo().textVersion(), byte);
+}
+
+std::size_t MemoAccessible::byteAt(std::size_t offset) const
+{
+    return offsets_.byteAt(memo().Lines(), memo().textVersion(), offset);
+}
+
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || memo().SelLength() == 0)
         return;
-    const LineList& lines = memo().Lines();
-    *startOffset = offsetOf(lines, memo().SelStart());
-    *endOffset = *startOffset
-        + static_cast<int>(std::min<std::size_t>(
-            charactersIn(lines, memo().SelStart(), memo().SelStart() + memo().SelLength()), INT_MAX - *startOffset));
+    *startOffset = toReader(offsetOf(memo().SelStart()));
+    *endOffset = toReader(offsetOf(memo().SelStart() + memo().SelLength()));
 }
 
 int MemoAccessible::selectionCount() const
@@ -228,7 +144,7 @@ void MemoAccessible::setSelection(int, int, int)
 
 int MemoAccessible::cursorPosition() const
 {
-    return offsetOf(memo().Lines(), memo().CaretPos());
+    return toReader(offsetOf(memo().CaretPos()));
 }
 
 void MemoAccessible::setCursorPosition(int)
@@ -237,57 +153,54 @@ void MemoAccessible::setCursorPosition(int)
 
 QString MemoAccessible::text(int startOffset, int endOffset) const
 {
+    const std::size_t from = byteAt(fromReader(startOffset));
+    const std::size_t to = std::max(from, byteAt(fromReader(endOffset)));
+    return textOf(memo().Lines(), from, to);
+}
+
+std::pair<std::size_t, std::size_t> MemoAccessible::segmentAround(
+    std::size_t byte, QTextBoundaryFinder::BoundaryType type) const
+{
+    // Looked for in a stretch of text around byte, inside its line, that
+    // starts and ends where characters do.
     const LineList& lines = memo().Lines();
-    const std::size_t from = byteAt(lines, startOffset);
-    const std::size_t to = std::max(from, byteAt(lines, endOffset));
-    return textOf(lines, from, to);
+    const auto [lineFirst, lineLast] = lineAround(lines, byte);
+    const std::size_t first = byteAt(offsetOf(std::max(lineFirst, byte > kWordReach ? byte - kWordReach : 0)));
+    const std::size_t last = byteAt(offsetOf(std::min(lineLast, byte + kWordReach)));
+    const std::size_t firstOffset = offsetOf(first);
+    const auto [segmentFirst, segmentLast]
+        = segmentIn(textOf(lines, first, last), static_cast<qsizetype>(offsetOf(byte) - firstOffset), type);
+    return { byteAt(firstOffset + static_cast<std::size_t>(segmentFirst)),
+        byteAt(firstOffset + static_cast<std::size_t>(segmentLast)) };
+}
+
+std::pair<std::size_t, std::size_t> MemoAccessible::unitAround(
+    std::size_t byte, QAccessible::TextBoundaryType boundary) const
+{
+    const LineList& lines = memo().Lines();
+    switch (boundary) {
+    case QAccessible::CharBoundary:
+        return { byte, byte < lines.size() ? byte + characterLength(lines, byte) : byte };
+    case QAccessible::LineBoundary:
+    case QAccessible::ParagraphBoundary:
+        return lineAround(lines, byte);
+    case QAccessible::WordBoundary:
+        return segmentAround(byte, QTextBoundaryFinder::Word);
+    case QAccessible::SentenceBoundary:
+        return segmentAround(byte, QTextBoundaryFinder::Sentence);
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return { 0, lines.size() };
 }
 
 QString MemoAccessible::textAtOffset(
     int offset, QAccessible::TextBoundaryType boundary, int* startOffset, int* endOffset) const
 {
-    const LineList& lines = memo().Lines();
-    const std::size_t size = lines.size();
-    std::size_t from = 0;
-    std::size_t to = size;
-    const std::size_t byte = byteAt(lines, offset);
-    switch (boundary) {
-    case QAccessible::CharBoundary:
-        from = byte;
-        to = byte < size ? byteAt(lines, offsetOf(lines, byte) + int(unitsIn(lines, byte, byte + 1))) : size;
-        break;
-    case QAccessible::LineBoundary:
-    case QAccessible::ParagraphBoundary:
-        std::tie(from, to) = lineAround(lines, byte);
-        break;
-    case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary: {
-        // Found in a window around the offset, inside its line.
-        const auto [lineFrom, lineTo] = lineAround(lines, byte);
-        const std::size_t windowFrom = std::max(lineFrom, byte > kWordReach ? byte - kWordReach : 0);
-        const std::size_t windowTo = std::min(lineTo, byte + kWordReach);
-        const QString window = textOf(lines, windowFrom, windowTo);
-        QTextBoundaryFinder finder(
-            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, window);
-        const qsizetype at = static_cast<qsizetype>(charactersIn(lines, windowFrom, byte));
-        finder.setPosition(at);
-        const qsizetype wordFrom = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
-        finder.setPosition(at);
-        qsizetype wordTo = finder.toNextBoundary();
-        if (wordTo < 0)
-            wordTo = window.size();
-        const int base = offsetOf(lines, windowFrom);
-        *startOffset = base + static_cast<int>(std::max<qsizetype>(wordFrom, 0));
-        *endOffset = base + static_cast<int>(wordTo);
-        return window.mid(std::max<qsizetype>(wordFrom, 0), wordTo - std::max<qsizetype>(wordFrom, 0));
-    }
-    case QAccessible::NoBoundary:
-        break;
-    }
-    *startOffset = offsetOf(lines, from);
-    *endOffset
-        = *startOffset + static_cast<int>(std::min<std::size_t>(charactersIn(lines, from, to), INT_MAX - *startOffset));
-    return textOf(lines, from, to);
+    const auto [first, last] = unitAround(byteAt(fromReader(offset)), boundary);
+    *startOffset = toReader(offsetOf(first));
+    *endOffset = toReader(offsetOf(last));
+    return textOf(memo().Lines(), first, last);
 }
 
 QString MemoAccessible::textBeforeOffset(
@@ -318,15 +231,14 @@ QString MemoAccessible::textAfterOffset(
 
 int MemoAccessible::characterCount() const
 {
-    return offsetOf(memo().Lines(), memo().Lines().size());
+    return toReader(offsetOf(memo().Lines().size()));
 }
 
 QRect MemoAccessible::characterRect(int offset) const
 {
-    const LineList& lines = memo().Lines();
     if (offset < 0 || offset >= characterCount())
         return {};
-    const QRect cells = memo().cellsOf(byteAt(lines, offset));
+    const QRect cells = memo().cellsOf(byteAt(fromReader(offset)));
     return QRect(memo().viewport()->mapToGlobal(cells.topLeft()), cells.size());
 }
 
@@ -335,7 +247,7 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint inViewport = memo().viewport()->mapFromGlobal(point);
     if (!memo().viewport()->rect().contains(inViewport))
         return -1;
-    return offsetOf(memo().Lines(), memo().caretPlaceAt(inViewport));
+    return toReader(offsetOf(memo().caretPlaceAt(inViewport)));
 }
 
 void MemoAccessible::scrollToSubstring(int, int)
@@ -345,14 +257,22 @@ void MemoAccessible::scrollToSubstring(int, int)
 QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
     *startOffset = offset;
-    *endOffset = offset + 1;
+    *endOffset = offset == INT_MAX ? offset : offset + 1;
     return {};
+}
+
+MemoAccessible* MemoAccessible::of(TMemo& memo)
+{
+    if (!QAccessible::isActive())
+        return nullptr;
+    return dynamic_cast<MemoAccessible*>(QAccessible::queryAccessibleInterface(&memo));
 }
 
 std::function<void()> MemoAccessible::prepareEdit(
     TMemo& memo, std::size_t offset, std::size_t erased, std::string_view inserted)
 {
-    if (!QAccessible::isActive())
+    MemoAccessible* accessible = of(memo);
+    if (accessible == nullptr)
         return {};
     const LineList& lines = memo.Lines();
     // A CR just before the edit, or an LF just after it, may make or part a
@@ -361,71 +281,54 @@ std::function<void()> MemoAccessible::prepareEdit(
     const std::size_t from = offset > 0 && byteOf(lines, offset - 1) == '\r' ? offset - 1 : offset;
     const std::size_t end = offset + erased;
     const std::size_t to = end < lines.size() && byteOf(lines, end) == '\n' ? end + 1 : end;
-
     std::string buffer;
-    const bool whole = to - from <= kAnnouncedBytes && inserted.size() <= kAnnouncedBytes;
-    const QString before = textOf(lines, from, announcedEnd(lines, from, to));
-    std::string after(lines.bytes(from, offset - from, buffer));
-    after.append(inserted.substr(0, whole ? inserted.size() : kAnnouncedBytes));
-    if (whole)
-        after.append(lines.bytes(end, to - end, buffer));
-    QString removed = before;
-    QString added = readerText(after, lines.isUtf8());
-    // Only what differs is announced: the bytes read around the edit, and
-    // what the edit leaves as it was, are not.
-    qsizetype same = 0;
-    while (same < removed.size() && same < added.size() && removed[same] == added[same])
-        ++same;
-    if (splitsPair(removed, same) || splitsPair(added, same))
-        --same;
-    removed.remove(0, same);
-    added.remove(0, same);
-    if (whole) {
-        qsizetype tail = 0;
-        while (tail < removed.size() && tail < added.size()
-            && removed[removed.size() - 1 - tail] == added[added.size() - 1 - tail])
-            ++tail;
-        if (splitsPair(removed, removed.size() - tail) || splitsPair(added, added.size() - tail))
-            --tail;
-        removed.chop(tail);
-        added.chop(tail);
-    }
-    if (removed.isEmpty() && added.isEmpty())
-        return {};
-    const int position = offsetOf(lines, from) + static_cast<int>(same);
-    return [&memo, position, removed = announced(removed), added = announced(added)] {
-        if (removed.isEmpty())
-            post(QAccessibleTextInsertEvent(&memo, position, added));
-        else if (added.isEmpty())
-            post(QAccessibleTextRemoveEvent(&memo, position, removed));
+    const memo::TextAroundEdit around {
+        lines.bytes(from, std::min(to - from, memo::kAnnouncedBytes + memo::kAnnouncedLookAhead), buffer), to - from,
+        offset - from, erased
+    };
+    std::optional<memo::EditAnnouncement> announcement = memo::announcementOf(around, inserted, encodingOf(lines));
+    if (announcement)
+        announcement->position += accessible->offsetOf(from);
+    return [&memo, before = memo.textVersion(), offset, erased, insertedLength = inserted.size(),
+               announcement = std::move(announcement)] {
+        MemoAccessible* made = of(memo);
+        if (made == nullptr)
+            return;
+        made->offsets_.edited(memo.Lines(), before, memo.textVersion(), offset, erased, insertedLength);
+        if (!announcement)
+            return;
+        const int position = toReader(announcement->position);
+        if (announcement->removed.isEmpty())
+            post(QAccessibleTextInsertEvent(&memo, position, announcement->inserted));
+        else if (announcement->inserted.isEmpty())
+            post(QAccessibleTextRemoveEvent(&memo, position, announcement->removed));
         else
-            post(QAccessibleTextUpdateEvent(&memo, position, removed, added));
+            post(QAccessibleTextUpdateEvent(&memo, position, announcement->removed, announcement->inserted));
     };
 }
 
 void MemoAccessible::announceNewText(TMemo& memo)
 {
-    if (!QAccessible::isActive())
+    if (of(memo) == nullptr)
         return;
     const LineList& lines = memo.Lines();
+    std::string buffer;
+    const std::string_view start
+        = lines.bytes(0, std::min(lines.size(), memo::kAnnouncedBytes + memo::kAnnouncedLookAhead), buffer);
     // What the text was is gone, and how long it was is not known without
     // having read it all: the update tells only what the text is now.
-    post(QAccessibleTextUpdateEvent(
-        &memo, 0, QString(), announced(textOf(lines, 0, announcedEnd(lines, 0, lines.size())))));
+    post(QAccessibleTextUpdateEvent(&memo, 0, QString(), memo::announcedStart(start, lines.size(), encodingOf(lines))));
 }
 
 void MemoAccessible::announceCaret(TMemo& memo)
 {
-    if (!QAccessible::isActive())
+    MemoAccessible* accessible = of(memo);
+    if (accessible == nullptr)
         return;
-    const LineList& lines = memo.Lines();
-    const int caret = offsetOf(lines, memo.CaretPos());
+    const int caret = toReader(accessible->offsetOf(memo.CaretPos()));
     if (memo.SelLength() > 0) {
-        const int first = offsetOf(lines, memo.SelStart());
-        const int last = first
-            + static_cast<int>(std::min<std::size_t>(
-                charactersIn(lines, memo.SelStart(), memo.SelStart() + memo.SelLength()), INT_MAX - first));
-        QAccessibleTextSelectionEvent selection(&memo, first, last);
+        QAccessibleTextSelectionEvent selection(&memo, toReader(accessible->offsetOf(memo.SelStart())),
+            toReader(accessible->offsetOf(memo.SelStart() + memo.SelLength())));
         selection.setCursorPosition(caret);
         post(std::move(selection));
     }

@@ -2,10 +2,14 @@
 
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
 
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
+
+#include "platform/reading/reader_offsets.h"
 
 class TMemo;
 
@@ -15,14 +19,13 @@ class TMemo;
 /// read from the view's line list when asked, so a large text costs nothing
 /// until a range of it is asked for.
 ///
-/// The text a reader sees ends its lines with LF, as other text views give
-/// it: each break (CR LF) of the view's text is one character "\n"; a lone CR
-/// or LF inside a line stays as it is. Qt counts offsets in UTF-16 units. In a
-/// Latin-1 text an offset is found from the line index (a byte, less the
-/// breaks before it); in a UTF-8 text by counting the characters of the bytes
-/// before it: linear in the bytes up to that place (one pass over them, a part
-/// at a time, at memory speed). Offsets past what an int holds (texts of more
-/// than 2 G characters) are not reachable.
+/// The text a reader sees is readerText's: the characters the view shows,
+/// an invalid byte of a UTF-8 text one U+FFFD, and each break (CR LF) one
+/// character "\n", as other text views give it; a lone CR or LF inside a
+/// line stays as it is. Qt counts offsets in UTF-16 units, found where the
+/// bytes are by ReaderOffsets. Qt's offsets are ints: a reader reaches the
+/// first INT_MAX characters of a larger text, and is told INT_MAX for any
+/// place past them (the caret, the selection, the character count).
 class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MemoAccessible(TMemo* memo);
@@ -59,20 +62,14 @@ public:
     /// The text carries no attributes: an empty string over the one character.
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-    /// The most characters of text an announced change carries: a whole new
-    /// text, or an edit of a large part of it, is announced by its first
-    /// kAnnouncedLength characters, so that an announcement never copies a
-    /// large text (Qt's AT-SPI bridge sends the whole string of an event).
-    static constexpr int kAnnouncedLength = 4096;
-
     /// Prepares the announcement of an edit of memo's text about to be made
     /// (erased bytes at offset to become inserted); returns what announces it
     /// once made, as text removed, inserted or updated in the text a reader
     /// sees. Empty while accessibility is not active.
     static std::function<void()> prepareEdit(
         TMemo& memo, std::size_t offset, std::size_t erased, std::string_view inserted);
-    /// Announces that memo holds a whole new text: at most kAnnouncedLength
-    /// characters of its start, as updated text at 0. Nothing while
+    /// Announces that memo holds a whole new text: at most
+    /// memo::kAnnouncedLength characters of its start, as updated text at 0. Nothing while
     /// accessibility is not active.
     static void announceNewText(TMemo& memo);
     /// Announces memo's caret, and its selection. Nothing while accessibility is not active.
@@ -80,6 +77,19 @@ public:
 
 private:
     const TMemo& memo() const;
+    /// The reader's offset of byte of the text.
+    std::size_t offsetOf(std::size_t byte) const;
+    /// The byte of the reader's offset.
+    std::size_t byteAt(std::size_t offset) const;
+    /// The bytes of the text a reader reads at byte in units of boundary: [first, last).
+    std::pair<std::size_t, std::size_t> unitAround(std::size_t byte, QAccessible::TextBoundaryType boundary) const;
+    /// The bytes of the word or sentence (type) around byte: [first, last).
+    std::pair<std::size_t, std::size_t> segmentAround(std::size_t byte, QTextBoundaryFinder::BoundaryType type) const;
+    /// The view's accessible interface, where accessibility is active and it is this class.
+    static MemoAccessible* of(TMemo& memo);
+
+    // Kept for as long as the view, between the questions of a reader.
+    mutable memo::ReaderOffsets offsets_;
 };
 
 /// Qt's accessibility factory for views (TMemo); nullptr for anything else.

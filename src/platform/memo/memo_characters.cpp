@@ -166,9 +166,10 @@ Character characterAt(std::string_view bytes, std::size_t at, Encoding encoding)
             || isControl(first))
             return { 1, first, false };
     }
-    const CodePoint base = decodeUtf8(bytes, at);
+    const ShownCode base = shownCodeAt(bytes, at, encoding);
     std::size_t length = base.length;
-    if (base.valid && !isControl(base.code)) {
+    const bool invalid = base.length == 1 && base.code == kReplacementCharacter;
+    if (!invalid && !isControl(base.code)) {
         while (at + length < bytes.size()) {
             const CodePoint next = decodeUtf8(bytes, at + length);
             if (!joinsPrevious(next))
@@ -176,7 +177,7 @@ Character characterAt(std::string_view bytes, std::size_t at, Encoding encoding)
             length += next.length;
         }
     }
-    return { length, base.code, base.valid && isWide(base.code) };
+    return { length, base.code, isWide(base.code) };
 }
 
 std::size_t characterStartBefore(std::string_view bytes, std::size_t at, Encoding encoding)
@@ -221,30 +222,6 @@ bool isWordCharacter(char32_t code)
         return (code >= 0xc0 && code != 0xd7 && code != 0xf7) || code == 0xaa || code == 0xb5 || code == 0xba;
     }
     return QChar::isLetterOrNumber(code);
-}
-
-QString toQtText(std::string_view bytes, Encoding encoding)
-{
-    if (encoding == Encoding::Latin1)
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    std::size_t runStart = 0;
-    const auto flush = [&](std::size_t end) {
-        text += QString::fromUtf8(bytes.data() + runStart, static_cast<qsizetype>(end - runStart));
-    };
-    for (std::size_t at = 0; at < bytes.size();) {
-        const CodePoint point = decodeUtf8(bytes, at);
-        if (point.valid) {
-            at += point.length;
-            continue;
-        }
-        flush(at);
-        text += QChar(point.code);
-        runStart = ++at;
-    }
-    flush(bytes.size());
-    return text;
 }
 
 std::string fromQtText(const QString& text, Encoding encoding)

@@ -7,29 +7,19 @@
 #include <string_view>
 
 #include "massage/text/line_list.h"
+#include "platform/reading/shown_text.h"
 
-// What a character is in a view's text. A text that was valid UTF-8 when it
-// was loaded or set is read as UTF-8; any other text byte for byte as Latin-1.
-// In UTF-8 a character is a code point together with the combining marks that
-// follow it, so that caret, selection and deletion never split an accented
-// letter; a byte that starts no valid sequence (an edit from outside may put
-// one there) is a character of its own, read as Latin-1.
+// What a character is in a view's text, its bytes read as shown_text.h
+// says. In UTF-8 a character is a code point together with the combining
+// marks that follow it, so that caret, selection and deletion never split an
+// accented letter; an invalid byte is a character of its own, U+FFFD.
 
 namespace memo {
-
-/// How the bytes of a text are read as characters.
-enum class Encoding { Latin1, Utf8 };
-
-/// The encoding the characters of lines are read in.
-inline Encoding encodingOf(const massage::LineList& lines)
-{
-    return lines.isUtf8() ? Encoding::Utf8 : Encoding::Latin1;
-}
 
 /// One character at a place of a line.
 struct Character {
     std::size_t length; // bytes, the combining marks included
-    char32_t code; // its first code point
+    char32_t code; // its first code point, kReplacementCharacter for an invalid byte
     bool wide; // drawn two cells wide: East Asian wide and fullwidth forms, emoji
 };
 
@@ -68,9 +58,6 @@ inline char controlLetter(char32_t code)
 /// Whether code belongs to a word for word steps and double-click selection:
 /// letters, digits and the underscore.
 bool isWordCharacter(char32_t code);
-
-/// The bytes as Qt text; in UTF-8, a byte that starts no valid sequence is read as Latin-1.
-QString toQtText(std::string_view bytes, Encoding encoding);
 
 /// Qt text as bytes of the encoding; a character that Latin-1 lacks becomes "?".
 std::string fromQtText(const QString& text, Encoding encoding);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memo/memo_line_layout.h"
+#include "platform/reading/shown_text.h"
 
 namespace memo {
 
@@ -73,7 +74,7 @@ private:
             if (selected)
                 painter_.fillRect(cellRect(column, cells), frame_.highlight);
             painter_.setPen(selected ? frame_.highlightedText : frame_.text);
-            painter_.drawText(QPointF(cellRect(column, 1).left(), y_ + frame_.ascent), toQtText(bytes, encoding));
+            painter_.drawText(QPointF(cellRect(column, 1).left(), y_ + frame_.ascent), shownText(bytes, encoding));
             return;
         }
         if (run_.isEmpty() || selected != runSelected_) {
@@ -92,11 +93,12 @@ private:
             if (cells > 1)
                 run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
         } else {
-            // A byte is a Latin-1 character, in either encoding; only a longer one needs decoding.
+            // A character of one byte is its code, a Latin-1 letter or an
+            // invalid byte's U+FFFD; only a longer one needs decoding.
             if (character.length == 1)
                 run_.append(QChar(static_cast<char16_t>(character.code)));
             else
-                run_.append(toQtText(bytes, encoding));
+                run_.append(shownText(bytes, encoding));
             if (cells > 1)
                 run_.append(QString(static_cast<qsizetype>(cells - 1), QLatin1Char(' ')));
         }

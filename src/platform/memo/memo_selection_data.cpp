@@ -1,10 +1,9 @@
 #include "platform/memo/memo_selection_data.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
-#include "massage/rules/utf8.h"
+#include "platform/reading/shown_text.h"
 
 namespace memo {
 
@@ -12,18 +11,6 @@ namespace {
 
 // Enough past the end of a window to finish a UTF-8 sequence or see the LF of a CR.
 constexpr std::size_t kLookAhead = 3;
-
-/// Whether any of the eight bytes at data is a CR or has its high bit set:
-/// plain ASCII is most text, passed eight bytes at a time.
-bool anyCrOrHigh(const char* data)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    std::uint64_t word;
-    std::memcpy(&word, data, sizeof word);
-    const std::uint64_t crs = word ^ (kOnes * '\r'); // a zero byte where a CR was
-    return ((word | ((crs - kOnes) & ~crs)) & kHighs) != 0;
-}
 
 /// Converts the bytes of window that start before stop (a character or a CR LF
 /// may reach past it, as far as window goes), handing out(data, length) each
@@ -34,7 +21,7 @@ template <class Out> std::size_t convert(std::string_view window, std::size_t st
     std::size_t at = 0;
     while (at < stop) {
         std::size_t run = at;
-        while (run + 8 <= stop && !anyCrOrHigh(data + run))
+        while (run + 8 <= stop && plainEight(data + run))
             run += 8;
         while (run < stop && static_cast<unsigned char>(data[run]) < 0x80 && data[run] != '\r')
             ++run;
@@ -51,17 +38,10 @@ template <class Out> std::size_t convert(std::string_view window, std::size_t st
             ++at;
             continue;
         }
-        if (utf8) {
-            const massage::CodePoint point = massage::decodeUtf8(window, at);
-            if (point.valid) {
-                out(data + at, point.length);
-                at += point.length;
-                continue;
-            }
-        }
-        const char latin1[2] = { static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F)) };
-        out(latin1, 2);
-        ++at;
+        const ShownCode shown = shownCodeAt(window, at, utf8 ? Encoding::Utf8 : Encoding::Latin1);
+        char sequence[4];
+        out(sequence, encodeUtf8(shown.code, sequence));
+        at += shown.length;
     }
     return at;
 }

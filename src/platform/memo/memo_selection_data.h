@@ -13,9 +13,9 @@ namespace memo {
 /// The bytes from first to last as the clipboard carries them, UTF-8 with
 /// each line break LF, built a slice at a time so that a gigabyte never holds
 /// up the window: a pass that counts the final size, one allocation of exactly
-/// that size, a pass that fills it. Bytes the text reads as Latin-1 (all of a
-/// Latin-1 text, and in a UTF-8 text a byte that starts no valid sequence)
-/// become their UTF-8 sequence; a CR LF whose LF lies past last stays CR.
+/// that size, a pass that fills it. The characters are those the view shows
+/// (shown_text.h): a Latin-1 text's bytes become their UTF-8 sequences, an
+/// invalid byte of a UTF-8 text U+FFFD's; a CR LF whose LF lies past last stays CR.
 class SelectionBytes {
 public:
     enum class State { Working, Done, TooLarge };

@@ -1,0 +1,180 @@
+#include "platform/reading/reader_offsets.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/reading/shown_text.h"
+
+namespace memo {
+
+namespace {
+
+using massage::LineList;
+
+// Read past the bytes counted: enough to end a UTF-8 sequence or to see the LF of a CR.
+constexpr std::size_t kLookAhead = 4;
+// An edit changes how the bytes this near it are read: a sequence or a
+// break may now start or end across its edges. Checkpoints this near it go.
+constexpr std::size_t kEditReach = 8;
+// Behind an edit, the checkpoints move by what a count of the bytes between
+// them and the last one ahead of it finds; past this many bytes (a large
+// paste) they go instead, to be made again when a reader gets there.
+constexpr std::size_t kLongestRecount = 4 * ReaderOffsets::kSpacing;
+
+struct Count {
+    std::size_t bytes;
+    std::size_t units;
+};
+
+/// Counts the UTF-8 characters that start in bytes before stop (one may reach
+/// past stop, as far as bytes goes), a break (CR LF) one unit, stopping
+/// before a character that would take the count past limit.
+Count count(std::string_view bytes, std::size_t stop, std::size_t limit)
+{
+    std::size_t at = 0;
+    std::size_t units = 0;
+    while (at < stop) {
+        if (stop - at >= 8 && limit - units >= 8 && plainEight(bytes.data() + at)) {
+            at += 8;
+            units += 8;
+            continue;
+        }
+        std::size_t length = 2;
+        std::size_t more = 1;
+        if (bytes[at] != '\r' || at + 1 == bytes.size() || bytes[at + 1] != '\n') {
+            const ShownCode shown = shownCodeAt(bytes, at, Encoding::Utf8);
+            length = shown.length;
+            more = utf16Length(shown.code);
+        }
+        if (more > limit - units)
+            break;
+        at += length;
+        units += more;
+    }
+    return { at, units };
+}
+
+/// Counts the characters of lines from byte from, a character start, until
+/// byte to (or the text's end) is reached or a character would take the count past limit.
+Count countFrom(const LineList& lines, std::size_t from, std::size_t to, std::size_t limit)
+{
+    to = std::min(to, lines.size());
+    std::string buffer;
+    Count counted { 0, 0 };
+    while (from + counted.bytes < to && counted.units < limit) {
+        const std::size_t at = from + counted.bytes;
+        const std::size_t length = std::min(ReaderOffsets::kSpacing, to - at);
+        const std::string_view bytes = lines.bytes(at, std::min(length + kLookAhead, lines.size() - at), buffer);
+        const Count part = count(bytes, length, limit - counted.units);
+        if (part.bytes == 0)
+            break;
+        counted.bytes += part.bytes;
+        counted.units += part.units;
+    }
+    return counted;
+}
+
+/// In a Latin-1 text every byte is one unit and every break, two bytes, one.
+std::size_t latin1OffsetOf(const LineList& lines, std::size_t byte)
+{
+    return byte - lines.lineAt(byte);
+}
+
+std::size_t latin1ByteAt(const LineList& lines, std::size_t offset)
+{
+    // The last line whose start, less the breaks before it, is at or before offset.
+    std::size_t first = 0;
+    std::size_t last = lines.shownLineCount() - 1;
+    while (first < last) {
+        const std::size_t middle = first + (last - first + 1) / 2;
+        if (lines.lineStart(middle) - middle <= offset)
+            first = middle;
+        else
+            last = middle - 1;
+    }
+    return offset >= lines.size() ? lines.size() : std::min(offset + first, lines.size());
+}
+
+} // namespace
+
+void ReaderOffsets::follow(std::uint64_t version)
+{
+    if (version_ == version)
+        return;
+    version_ = version;
+    checkpoints_.assign(1, { 0, 0 });
+}
+
+template <class Done> void ReaderOffsets::extend(const LineList& lines, Done&& done)
+{
+    while (checkpoints_.back().byte < lines.size() && !done(checkpoints_.back())) {
+        const Checkpoint last = checkpoints_.back();
+        const Count counted
+            = countFrom(lines, last.byte, last.byte + kSpacing, std::numeric_limits<std::size_t>::max());
+        checkpoints_.push_back({ last.byte + counted.bytes, last.offset + counted.units });
+    }
+}
+
+const ReaderOffsets::Checkpoint& ReaderOffsets::checkpointBefore(std::size_t byte) const
+{
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), byte,
+        [](std::size_t value, const Checkpoint& checkpoint) { return value < checkpoint.byte; });
+    return *std::prev(after);
+}
+
+std::size_t ReaderOffsets::offsetOf(const LineList& lines, std::uint64_t version, std::size_t byte)
+{
+    if (!lines.isUtf8())
+        return latin1OffsetOf(lines, byte);
+    follow(version);
+    extend(lines, [byte](const Checkpoint& last) { return last.byte >= byte; });
+    const Checkpoint& from = checkpointBefore(byte);
+    return from.offset + countFrom(lines, from.byte, byte, std::numeric_limits<std::size_t>::max()).units;
+}
+
+std::size_t ReaderOffsets::byteAt(const LineList& lines, std::uint64_t version, std::size_t offset)
+{
+    if (!lines.isUtf8())
+        return latin1ByteAt(lines, offset);
+    follow(version);
+    extend(lines, [offset](const Checkpoint& last) { return last.offset > offset; });
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+        [](std::size_t value, const Checkpoint& checkpoint) { return value < checkpoint.offset; });
+    const Checkpoint& from = *std::prev(after);
+    return from.byte + countFrom(lines, from.byte, lines.size(), offset - from.offset).bytes;
+}
+
+void ReaderOffsets::edited(const LineList& lines, std::uint64_t before, std::uint64_t after, std::size_t offset,
+    std::size_t erased, std::size_t inserted)
+{
+    if (version_ != before || !lines.isUtf8()) {
+        follow(after);
+        return;
+    }
+    version_ = after;
+    const auto ahead = std::upper_bound(checkpoints_.begin() + 1, checkpoints_.end(), offset,
+        [](std::size_t value, const Checkpoint& checkpoint) { return value < checkpoint.byte + kEditReach; });
+    const auto behind = std::lower_bound(ahead, checkpoints_.end(), offset + erased + kEditReach,
+        [](const Checkpoint& checkpoint, std::size_t value) { return checkpoint.byte < value; });
+    const Checkpoint last = *std::prev(ahead);
+    if (behind == checkpoints_.end() || behind->byte - erased + inserted - last.byte > kLongestRecount) {
+        checkpoints_.erase(ahead, checkpoints_.end());
+        return;
+    }
+    // Bytes behind the edit are read as they were: its first checkpoint
+    // still starts a character and a count reaches it.
+    const std::size_t moved = behind->byte - erased + inserted;
+    const std::size_t movedOffset
+        = last.offset + countFrom(lines, last.byte, moved, std::numeric_limits<std::size_t>::max()).units;
+    const std::size_t shiftFrom = behind->offset;
+    const std::size_t shiftFromByte = behind->byte;
+    for (auto checkpoint = behind; checkpoint != checkpoints_.end(); ++checkpoint) {
+        checkpoint->byte = checkpoint->byte - shiftFromByte + moved;
+        checkpoint->offset = checkpoint->offset - shiftFrom + movedOffset;
+    }
+    checkpoints_.erase(ahead, behind);
+}
+
+} // namespace memo
