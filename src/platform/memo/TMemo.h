@@ -32,7 +32,10 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget* parent = nullptr);
+    /// A view whose copies to the clipboard go by limits: a selection whose
+    /// clipboard bytes would pass the largest is refused with a beep and
+    /// copyRefused(); by default the largest is what the list would take as a text.
+    explicit TMemo(QWidget* parent = nullptr, const memo::CopyLimits& limits = {});
 
     /// The text, as the list of its lines. Changing it updates the view, once,
     /// when control returns to the event loop (or at the next paint).
@@ -63,11 +66,6 @@ public:
     std::size_t SelLength() const;
     /// The selected bytes; fails with std::bad_alloc when they do not fit in memory.
     std::string SelText() const;
-    /// The largest clipboard text (UTF-8 bytes) Copy, Cut and the PRIMARY
-    /// selection make; a larger selection is refused with a beep and
-    /// copyRefused(). By default half of the memory available (see MemoTyping).
-    std::size_t maxCopyBytes() const { return typing_.maxCopyBytes(); }
-    void setMaxCopyBytes(std::size_t bytes) { typing_.setMaxCopyBytes(bytes); }
 
     /// The menu of the right mouse button: Undo, Redo, Cut, Copy, Paste,
     /// Delete, Select All, each greyed where it does not apply. The caller owns it.
@@ -161,7 +159,7 @@ private:
     QBasicTimer caretBlink_;
     bool caretShown_ = false;
 
-    memo::MemoTyping typing_ { *this };
+    memo::MemoTyping typing_;
     memo::MemoKeys keys_ { *this, typing_ };
     memo::MemoMouse mouse_ { *this, typing_ };
     memo::MemoContextMenu contextMenu_ { *this, typing_ };
