@@ -60,6 +60,22 @@ private slots:
         QTest::mouseClick(&other, Qt::LeftButton);
         QCOMPARE(clicked, 1);
     }
+
+    void aWindowGoneBeforeItsBlockerLeavesOtherWindowsTheirInput()
+    {
+        auto* window = new QWidget;
+        QPushButton other("Cancel");
+        int clicked = 0;
+        connect(&other, &QPushButton::clicked, [&clicked] { ++clicked; });
+        window->show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const InputBlocker blocker(window);
+        delete window; // a form closed while its run's blocker still filters
+        // Through the window system's window, as the input comes from the display.
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, other.rect().center());
+        QCOMPARE(clicked, 1);
+    }
 };
 
 QTEST_MAIN(InputBlockerTest)

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "platform/memo/memo_columns.h"
 #include "platform/memo/memo_line_layout.h"
 #include "platform/memo/memo_scroll_scale.h"
+
+// A short line's layout reads from a buffer of its own: a copy would read the original's, gone or changed.
+static_assert(!std::is_copy_constructible_v<memo::LineLayout> && !std::is_copy_assignable_v<memo::LineLayout>);
 
 class MemoColumnsTest : public QObject {
     Q_OBJECT

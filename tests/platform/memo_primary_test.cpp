@@ -122,8 +122,7 @@ void MemoPrimaryTest::aLargeSelectionBecomesPrimaryWhenWhole()
 
 void MemoPrimaryTest::aSelectionPastTheLargestIsRefusedOnce()
 {
-    TMemo memo;
-    memo.setMaxCopyBytes(1000);
+    TMemo memo(nullptr, { .largestBytes = 1000 });
     setRawText(memo, QByteArray("0123456789abcd\r\n").repeated(kLarge / 16));
     QSignalSpy refused(&memo, &TMemo::copyRefused);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"), QClipboard::Selection);

@@ -156,8 +156,7 @@ void MemoSelectionDataTest::aSelectionPastTheLargestCopyIsRefused()
     QFETCH(Qt::Key, key);
     QFETCH(bool, taken);
 
-    TMemo memo;
-    memo.setMaxCopyBytes(static_cast<std::size_t>(largest));
+    TMemo memo(nullptr, { .largestBytes = static_cast<std::size_t>(largest) });
     setTextIn(memo, text, utf8);
     QSignalSpy refused(&memo, &TMemo::copyRefused);
     selectAll(memo);
@@ -184,15 +183,21 @@ void MemoSelectionDataTest::aLargeCutDeletesOnceCopied()
     const QByteArray tail = "tail";
     TMemo memo;
     setTextIn(memo, head + body + tail, true);
+    QTest::keyClicks(&memo, "!"); // an edit before the cut, to be taken back after it
     // Select the body alone: from the second line to the start of the last.
     QTest::keyClick(&memo, Qt::Key_Down);
+    QTest::keyClick(&memo, Qt::Key_Home);
     QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&memo, Qt::Key_Home, Qt::ShiftModifier);
     QCOMPARE(memo.SelLength(), static_cast<std::size_t>(body.size()));
     QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(textOf(memo), head + body + tail); // deleted only once copied
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(memo), head + tail, 60000);
+    QCOMPARE(textOf(memo), "!" + head + body + tail); // deleted only once copied
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(memo), "!" + head + tail, 60000);
     QVERIFY(clipboardBytes() == QByteArray("line of text\n").repeated(kLarge / 14));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(memo), "!" + head + body + tail);
+    QCOMPARE(memo.SelLength(), static_cast<std::size_t>(body.size())); // the cut's selection back
+    // The cut was the view's own edit: the edits before it are still there to take back.
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(textOf(memo), head + body + tail);
 }

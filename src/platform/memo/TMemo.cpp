@@ -36,8 +36,9 @@ QFont memoFont()
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent)
+TMemo::TMemo(QWidget* parent, const memo::CopyLimits& limits)
     : QAbstractScrollArea(parent)
+    , typing_(*this, limits)
 {
     setFont(memoFont());
     setTabStop(true);

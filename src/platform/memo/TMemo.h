@@ -32,7 +32,10 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget* parent = nullptr);
+    /// A view whose copies to the clipboard go by limits: a selection whose
+    /// clipboard bytes would pass the largest is refused with a beep and
+    /// copyRefused(); by default the largest is what the list would take as a text.
+    explicit TMemo(QWidget* parent = nullptr, const memo::CopyLimits& limits = {});
 
     /// The text, as the list of its lines. Changing it updates the view, once,
     /// when control returns to the event loop (or at the next paint).
@@ -65,11 +68,6 @@ public:
     std::string SelText() const;
     /// Counts the changes of the text: what was worked out of one version holds until it changes.
     std::uint64_t textVersion() const { return textVersion_; }
-    /// The largest clipboard text (UTF-8 bytes) Copy, Cut and the PRIMARY
-    /// selection make; a larger selection is refused with a beep and
-    /// copyRefused(). By default half of the memory available (see MemoTyping).
-    std::size_t maxCopyBytes() const { return typing_.maxCopyBytes(); }
-    void setMaxCopyBytes(std::size_t bytes) { typing_.setMaxCopyBytes(bytes); }
 
     /// The menu of the right mouse button: Undo, Redo, Cut, Copy, Paste,
     /// Delete, Select All, each greyed where it does not apply. The caller owns it.
@@ -163,7 +161,7 @@ private:
     QBasicTimer caretBlink_;
     bool caretShown_ = false;
 
-    memo::MemoTyping typing_ { *this };
+    memo::MemoTyping typing_;
     memo::MemoKeys keys_ { *this, typing_ };
     memo::MemoMouse mouse_ { *this, typing_ };
     memo::MemoContextMenu contextMenu_ { *this, typing_ };

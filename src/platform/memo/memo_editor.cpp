@@ -277,18 +277,12 @@ std::string MemoEditor::copyOf(std::size_t offset, std::size_t length) const
     });
 }
 
-void MemoEditor::record(Step step)
+bool MemoEditor::joinsLast(const Step& step) const
 {
-    if (step.typing && !undo_.empty()) {
-        Step& last = undo_.back();
-        if (last.typing && step.put.empty() && last.put.empty() && last.at.offset + last.takeLength == step.at.offset) {
-            last.takeLength += step.takeLength;
-            return;
-        }
-    }
-    undo_.push_back(std::move(step));
-    if (undo_.size() > kUndoLimit)
-        undo_.pop_front();
+    if (!step.typing || undo_.empty())
+        return false;
+    const Step& last = undo_.back();
+    return last.typing && step.put.empty() && last.put.empty() && last.at.offset + last.takeLength == step.at.offset;
 }
 
 void MemoEditor::replaceSelection(std::string_view bytes, bool typing)
@@ -301,9 +295,24 @@ void MemoEditor::edit(TextPos first, std::size_t last, std::string_view bytes, b
     if (bytes.empty() && first.offset == last)
         return;
     Step step { first, copyOf(first.offset, last - first.offset), bytes.size(), std::pair { caret_, anchor_ }, typing };
-    moveTo(replace(first, last, bytes), false);
+    // Remembered first: were there no room left to remember it, the text must not have changed.
+    const bool joins = joinsLast(step);
+    if (!joins)
+        undo_.push_back(std::move(step));
+    TextPos end;
+    try {
+        end = replace(first, last, bytes);
+    } catch (...) {
+        if (!joins)
+            undo_.pop_back();
+        throw;
+    }
+    if (joins)
+        undo_.back().takeLength += bytes.size();
+    else if (undo_.size() > kUndoLimit)
+        undo_.pop_front();
     redo_.clear();
-    record(std::move(step));
+    moveTo(end, false);
 }
 
 void MemoEditor::apply(const Step& step, std::deque<Step>& reverse, bool restoreSelection)

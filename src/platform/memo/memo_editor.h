@@ -115,7 +115,8 @@ private:
     void edit(TextPos first, std::size_t last, std::string_view bytes, bool typing);
     /// Makes step, remembering its reverse in `reverse`.
     void apply(const Step& step, std::deque<Step>& reverse, bool restoreSelection);
-    void record(Step step);
+    /// Whether step is typing that goes on from the last step, to be taken back with it.
+    bool joinsLast(const Step& step) const;
     /// Deletes the selection, or else the text from first to last.
     void deleteSelectionOr(TextPos first, TextPos last);
     /// The bytes from offset, copied for a step; fails with EInvalidOperation when memory runs out.

@@ -17,6 +17,9 @@ class LineLayout {
 public:
     /// Lays out line (< lines.shownLineCount()) in the text's encoding; reads a short line whole.
     LineLayout(const massage::LineList& lines, std::size_t line);
+    // A short line's bytes may lie in the layout's own buffer: a copy would point into the original's.
+    LineLayout(const LineLayout&) = delete;
+    LineLayout& operator=(const LineLayout&) = delete;
 
     std::size_t start() const { return start_; }
     std::size_t length() const { return length_; }

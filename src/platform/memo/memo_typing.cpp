@@ -16,18 +16,11 @@
 #include "massage/rules/line_breaks.h"
 #include "platform/memo/TMemo.h"
 #include "platform/memo/memo_characters.h"
+#include "platform/memo/scoped_flag.h"
 
 namespace memo {
 
 namespace {
-
-// A selection up to this size is made into clipboard bytes at once: a few
-// milliseconds, so that a small copy is on the clipboard when Ctrl+C returns.
-constexpr std::size_t kAtOnceBytes = std::size_t { 4 } << 20;
-
-// What a large copy reads between two looks at the window's events: a few
-// milliseconds of work, so that the window answers at once.
-constexpr std::size_t kStepBytes = std::size_t { 8 } << 20;
 
 // Qt's X11 clipboard hands a text out in parts counted in an int, so a
 // larger one could not reach another program whole.
@@ -35,9 +28,10 @@ constexpr std::size_t kLargestTransfer = INT_MAX;
 
 } // namespace
 
-MemoTyping::MemoTyping(TMemo& memo)
+MemoTyping::MemoTyping(TMemo& memo, const CopyLimits& limits)
     : memo_(memo)
     , worker_(new QTimer(&memo))
+    , limits_(limits)
 {
     worker_->setInterval(0);
     QObject::connect(worker_, &QTimer::timeout, &memo, [this] { work(); });
@@ -78,10 +72,9 @@ void MemoTyping::insertBytes(std::string_view bytes, bool typing)
 std::size_t MemoTyping::maxCopyBytes() const
 {
     // The clipboard's bytes are a second copy of the selection, so a copy
-    // gets the room a text of the view's list gets: half of the memory
-    // available, which leaves room for the program that pastes it.
-    if (maxCopyBytes_ != 0)
-        return maxCopyBytes_;
+    // gets the room a text of the view's list gets.
+    if (limits_.largestBytes != 0)
+        return limits_.largestBytes;
     return std::min(memo_.lines_.maxTextSize(), kLargestTransfer);
 }
 
@@ -100,7 +93,7 @@ void MemoTyping::copySelection()
 void MemoTyping::cutSelection()
 {
     if (!memo_.readOnly_ && memo_.editor_.hasSelection()) {
-        const bool later = memo_.SelLength() > kAtOnceBytes;
+        const bool later = memo_.SelLength() > limits_.atOnceBytes;
         // A copy refused is no cut; a large one deletes once it is copied.
         if (!copyTo(QClipboard::Clipboard, later) || later)
             return;
@@ -113,7 +106,7 @@ std::optional<QByteArray> MemoTyping::bytesAtOnce(const SelectionKey& key) const
     try {
         SelectionBytes builder(memo_.lines_, key.first, key.last, maxCopyBytes());
         for (;;) {
-            const SelectionBytes::State state = builder.step(kAtOnceBytes);
+            const SelectionBytes::State state = builder.step(limits_.atOnceBytes);
             if (state == SelectionBytes::State::Done)
                 return builder.bytes();
             if (state == SelectionBytes::State::TooLarge)
@@ -137,7 +130,7 @@ bool MemoTyping::copyTo(QClipboard::Mode mode, bool cut)
         refuse(); // too large even if every byte but one in two were the CR of a break
         return false;
     }
-    if (key.last - key.first <= kAtOnceBytes && !cut) {
+    if (key.last - key.first <= limits_.atOnceBytes && !cut) {
         std::optional<QByteArray> bytes = bytesAtOnce(key);
         if (!bytes) {
             refuse();
@@ -179,7 +172,7 @@ void MemoTyping::work()
         // belong together: the copy is refused rather than made of both.
         if (copy->key.textVersion == memo_.textVersion_) {
             try {
-                state = copy->bytes->step(kStepBytes);
+                state = copy->bytes->step(limits_.stepBytes);
             } catch (const std::bad_alloc&) {
                 state = SelectionBytes::State::TooLarge;
             }
@@ -211,6 +204,9 @@ void MemoTyping::finish(Copy& copy)
     if (copy.toSelection && clipboard->supportsSelection())
         clipboard->setMimeData(new TextMimeData(copy.key, bytes), QClipboard::Selection);
     if (copy.cut) {
+        // The view's own edit, as though the user had just asked for it: an
+        // outside change would reset the caret, the undo steps and the view.
+        const ScopedFlag editing(memo_.editing_);
         memo_.editor_.moveTo(copy.cutFirst, false);
         memo_.editor_.moveTo(copy.cutLast, true);
         edit([this] { memo_.editor_.replaceSelection({}); });
@@ -238,7 +234,7 @@ void MemoTyping::offerSelection()
     if (!memo_.editor_.hasSelection() || !clipboard->supportsSelection())
         return;
     const SelectionKey key = selectionKey();
-    if (key.last - key.first > kAtOnceBytes) {
+    if (key.last - key.first > limits_.atOnceBytes) {
         // Offered again unchanged, say after a key that moved nothing: kept as it is.
         const auto* offered = dynamic_cast<const TextMimeData*>(clipboard->mimeData(QClipboard::Selection));
         const bool building = std::any_of(

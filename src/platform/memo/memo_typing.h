@@ -19,11 +19,25 @@ class TMemo;
 
 namespace memo {
 
+/// The sizes a view's copies to the clipboard go by; a test makes them small
+/// so that a copy of a few lines is made in steps, as a large one is.
+struct CopyLimits {
+    /// A selection up to this size is made into clipboard bytes at once: a few
+    /// milliseconds, so that a small copy is on the clipboard when Ctrl+C returns.
+    std::size_t atOnceBytes = std::size_t { 4 } << 20;
+    /// What a copy made in the background reads between two looks at the
+    /// window's events: a few milliseconds of work, so that the window answers at once.
+    std::size_t stepBytes = std::size_t { 8 } << 20;
+    /// The largest clipboard text (UTF-8 bytes); 0 for what the view's list
+    /// would take as a text now (see MemoTyping::maxCopyBytes()).
+    std::size_t largestBytes = 0;
+};
+
 /// The user's edits of a view and its clipboard: typing, pasting, cutting and
 /// copying, and offering the selection as the X11 PRIMARY selection. An edit
 /// is refused with a beep when the view is read-only or the text cannot take it.
 ///
-/// A selection of a few MiB reaches the clipboard at once. A larger one is
+/// A selection of a few MiB (CopyLimits) reaches the clipboard at once. A larger one is
 /// built a slice at a time between the window's events, and takes the
 /// clipboard (or PRIMARY) when whole, the old content staying until then; a
 /// Cut deletes it then. A selection whose clipboard bytes would pass
@@ -31,7 +45,7 @@ namespace memo {
 /// before it is whole, is refused with a beep, the clipboard as it was.
 class MemoTyping {
 public:
-    explicit MemoTyping(TMemo& memo);
+    MemoTyping(TMemo& memo, const CopyLimits& limits);
     ~MemoTyping();
 
     /// Runs change, an edit of the user's; refused with a beep when read-only
@@ -50,10 +64,9 @@ public:
     /// Offers the selection, if any, as the X11 PRIMARY selection.
     void offerSelection();
 
-    /// The largest clipboard text (UTF-8 bytes) a copy makes: set, or else
-    /// what the view's list would take as a text now (half the memory available).
+    /// The largest clipboard text (UTF-8 bytes) a copy makes: as the limits
+    /// say, or else what the view's list would take as a text now.
     std::size_t maxCopyBytes() const;
-    void setMaxCopyBytes(std::size_t bytes) { maxCopyBytes_ = bytes; }
 
 private:
     /// A large selection being built for the clipboard, PRIMARY or both.
@@ -81,7 +94,7 @@ private:
     TMemo& memo_;
     std::vector<Copy> copies_;
     QTimer* worker_;
-    std::size_t maxCopyBytes_ = 0; // 0: follow the list
+    CopyLimits limits_;
     SelectionKey refusedSelection_; // the last selection PRIMARY refused at once
 };
 
