@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "massage/errors.h"
@@ -109,6 +110,14 @@ MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, con
         const std::size_t halfway = halfwayOf(*store);
         // The second half on a thread of its own, the first on this one,
         // which tells progress of both.
+        std::uint64_t nextReport = 0;
+        const auto tell = [&](std::size_t done) {
+            if (done >= nextReport) {
+                report(progress, RunStep::Massage, done, total);
+                nextReport = done + kReportSpacing;
+            }
+        };
+        const std::thread::id caller = std::this_thread::get_id();
         std::atomic<std::size_t> secondDone = 0;
         std::atomic<bool> stop = false;
         std::future<MassagedPart> second;
@@ -116,19 +125,17 @@ MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, con
         if (halfway < total)
             second = onOwnThread([&] {
                 return massagePart(*store, halfway, total, TextBudget(maxTextSize), [&](std::size_t done) {
+                    // Where no thread could be had, the half runs here after
+                    // the first, and tells progress itself.
+                    if (std::this_thread::get_id() == caller)
+                        return tell(halfway + done);
                     if (stop)
                         throw Cancelled();
                     secondDone = done;
                 });
             });
-        std::uint64_t nextReport = 0;
-        MassagedPart first = massagePart(*store, 0, halfway, TextBudget(maxTextSize), [&](std::size_t done) {
-            const std::size_t both = done + secondDone;
-            if (both >= nextReport) {
-                report(progress, RunStep::Massage, both, total);
-                nextReport = both + kReportSpacing;
-            }
-        });
+        MassagedPart first = massagePart(
+            *store, 0, halfway, TextBudget(maxTextSize), [&](std::size_t done) { tell(done + secondDone); });
         TextBudget budget(maxTextSize);
         budget.take(first.size);
         std::vector<Stretch> blocks;
