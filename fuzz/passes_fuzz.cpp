@@ -335,9 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The massage pass over the list, with a largest size where one was given.
     const std::string expected = plain::massagedLines(normalised);
-    massage::IndexedText massaged;
+    massage::MassagedText massaged;
     try {
-        massaged = massage::massageText(list, maxTextSize);
+        massaged = massage::massagedFormOf(list, maxTextSize);
         if (expected.size() > maxTextSize)
             differs("massage past its largest size", expected.size());
     } catch (const massage::EInvalidOperation&) {
@@ -345,11 +345,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             differs("massage refused within its largest size", expected.size());
         return 0;
     }
-    if (massaged.store.bytes() != expected)
-        differs("massaged text", massaged.store.size());
     if (massaged.utf8 != list.isUtf8())
         differs("massaged UTF-8 decision", 0);
     if (!sameSummary(massaged.index.whole(), plain::summaryOf(expected)))
         differs("massaged index", 0);
+    massage::LineList destination(kLargest);
+    destination.setText(std::move(massaged));
+    if (destination.text() != expected)
+        differs("massaged text", destination.size());
     return 0;
 }

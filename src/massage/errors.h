@@ -49,6 +49,13 @@ public:
     }
 };
 
+/// A text's memory could not be made safe from change: its memfd could not
+/// be sealed or mapped read-only.
+class EStoreError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 /// An operation a control cannot carry out, such as taking a text larger than it can hold.
 class EInvalidOperation : public Exception {
 public:

@@ -17,7 +17,9 @@
 #include "massage/errors.h"
 #include "massage/kernels/kernels.h"
 #include "massage/passes/copy_run.h"
+#include "massage/store/text_store_builder.h"
 #include "massage/text/line_list.h"
+#include "massage/text/massaged_form.h"
 #include "test_files.h"
 #include "text_reference.h"
 
@@ -403,5 +405,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Capacity,
         CapacityCase { "FinalBreakPastTheLargest", std::string(kLargest, 'x'), true, false },
         CapacityCase { "FinalBreakWithinAfterDroppedBytes", std::string(kLargest - 2, 'x') + "aa", true, true }),
     [](const testing::TestParamInfo<CapacityCase>& row) { return std::string(row.param.name); });
+
+/// A form longer than what its store makes: the store yields no bytes past
+/// its end, which a read must report rather than wait for.
+TEST(MassagedFormRead, PastWhatItsStoreMakesFailsWithAReadError)
+{
+    for (const std::string& stored : { std::string("xyz"), std::string(3 * kStep, 'a'), std::string(kSlice, 'x') }) {
+        massage::TextStoreBuilder builder;
+        builder.append(stored);
+        auto store = std::make_shared<const massage::TextStore>(builder.finish());
+        std::vector<std::uint64_t> starts(stored.size() / kStep + 1, 0);
+        const std::size_t made = reference::massagedLines(stored).size() - 2; // without the final CR LF
+        for (std::size_t step = 1; step < starts.size(); ++step)
+            starts[step] = reference::massagedLines(stored.substr(0, step * kStep)).size() - 2;
+        const massage::MassagedForm form(store, starts, made + 10);
+        std::string out(made + 10, '\0');
+        EXPECT_THROW_MESSAGE(form.read(0, out.size(), out.data()), massage::EReadError, "Stream read error")
+            << stored.size() << " bytes stored";
+        EXPECT_THROW(form.read(made, 10, out.data()), massage::EReadError) << stored.size() << " bytes stored";
+    }
+}
 
 } // namespace

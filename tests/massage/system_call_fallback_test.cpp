@@ -431,6 +431,7 @@ struct LoadCase {
     bool loads; // else the load fails, the list as it was
     bool inMemfd; // the loaded text lies in a memfd
     bool refusedOnTheWriterThread;
+    const char* failure = ""; // the message of a load that fails
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os)
@@ -449,11 +450,11 @@ const LoadCase kLoadCases[] = {
     { "FileSizeLimitOnTheWriterThreadKeepsTheTextInMemory", { .memfdWrite = EFBIG, .memfdWriteNumber = 2 },
         Call::MemfdWriteRefused, true, false, true },
     { "NoSpaceOnTheFirstWriteFails", { .memfdWrite = ENOSPC, .memfdWriteNumber = 1 }, Call::MemfdWriteRefused, false,
-        false, false },
+        false, false, "Stream write error" },
     { "NoSpaceOnTheWriterThreadFails", { .memfdWrite = ENOSPC, .memfdWriteNumber = 2 }, Call::MemfdWriteRefused, false,
-        false, true },
+        false, true, "Stream write error" },
     { "IoErrorOnTheWriterThreadFails", { .memfdWrite = EIO, .memfdWriteNumber = 2 }, Call::MemfdWriteRefused, false,
-        false, true },
+        false, true, "Stream write error" },
 };
 
 class SystemCallFallbackOnLoad : public testing::TestWithParam<LoadCase> { };
@@ -475,10 +476,11 @@ TEST_P(SystemCallFallbackOnLoad, KeepsEveryByteOrFailsWithTheListAsItWas)
             ASSERT_NO_THROW(list.loadFromFile(folder / "source"));
             ASSERT_NO_THROW(massage::copyFile(folder / "source", folder / "destination"));
         } else {
+            // The text's bytes could not be written into the memory that keeps
+            // them: a write error, not a text too large.
+            EXPECT_THROW_MESSAGE(list.loadFromFile(folder / "source"), massage::Exception, c.failure);
             EXPECT_THROW_MESSAGE(
-                list.loadFromFile(folder / "source"), massage::EInvalidOperation, "Text exceeds memo capacity");
-            EXPECT_THROW_MESSAGE(massage::copyFile(folder / "source", folder / "destination"),
-                massage::EInvalidOperation, "Text exceeds memo capacity");
+                massage::copyFile(folder / "source", folder / "destination"), massage::Exception, c.failure);
         }
     }
 

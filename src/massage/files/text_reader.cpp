@@ -12,6 +12,7 @@
 #include "massage/passes/load_pass.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
+#include "massage/text_budget.h"
 
 namespace massage {
 
@@ -29,8 +30,8 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode))
         throw EFOpenError(path);
     const std::uint64_t fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
-    if (fileSize > maxTextSize)
-        throw ETextExceedsCapacity();
+    // Refused at once where even the file's bytes would not fit.
+    TextBudget(maxTextSize).take(fileSize);
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // Read a slice at a time into one buffer, which stays in the cache from

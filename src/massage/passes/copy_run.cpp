@@ -36,15 +36,9 @@ void massageLines(
         lineIn.assign(source.bytes(start, std::min(source.lineEnd(n - 1) - start, kLineCap), buffer));
         massageLine(lineIn, lineOut);
     };
-    if (source.wholeStore()) {
-        MassagedText massaged = massagedFormOf(source, room, progress);
-        takeLastLine();
-        destination.setText(std::move(massaged));
-    } else {
-        IndexedText massaged = massageText(source, room, progress);
-        takeLastLine();
-        destination.setText(std::move(massaged));
-    }
+    MassagedText massaged = massagedFormOf(source, room, progress);
+    takeLastLine();
+    destination.setText(std::move(massaged));
 }
 
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,

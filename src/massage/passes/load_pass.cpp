@@ -8,7 +8,7 @@
 namespace massage {
 
 LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize)
-    : maxTextSize_(maxTextSize)
+    : budget_(maxTextSize)
 {
     withinCapacity([&] { index_.reserve(expectedSize); });
 }
@@ -31,8 +31,7 @@ void LoadPass::feed(std::string_view part)
 void LoadPass::feedSlice(std::string_view slice)
 {
     const std::string_view normalised(out_.get(), breaks_.normalise(slice, out_.get()));
-    if (normalised.size() > maxTextSize_ - store_.size())
-        throw ETextExceedsCapacity();
+    budget_.take(normalised.size());
     utf8_.feed(normalised);
     index_.feed(normalised);
     store_.append(normalised);

@@ -9,6 +9,7 @@
 #include "massage/store/text_store_builder.h"
 #include "massage/text/index_builder.h"
 #include "massage/text/indexed_text.h"
+#include "massage/text_budget.h"
 
 namespace massage {
 
@@ -33,7 +34,7 @@ public:
 private:
     void feedSlice(std::string_view slice);
 
-    std::size_t maxTextSize_;
+    TextBudget budget_;
     std::unique_ptr<char[]> out_;
     std::size_t outSize_ = 0;
     LineBreakNormaliser breaks_;

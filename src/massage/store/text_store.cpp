@@ -3,7 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
+
+#include "massage/errors.h"
+#include "massage/system/read_at.h"
 
 namespace massage {
 
@@ -25,6 +29,19 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept
     other.small_.clear();
     other.bytes_ = {};
     return *this;
+}
+
+std::string_view TextStore::readSlice(std::size_t offset, std::size_t length, char* buffer) const
+{
+    const std::string_view stored = bytes_.substr(std::min(offset, bytes_.size()), length);
+    if (!fd_.valid())
+        return stored;
+    // The kernel copies the memfd's pages into a buffer that stays in the
+    // cache; touching the mapping instead maps each page on its first read,
+    // which cost a gigabyte's pass or save more than half a second.
+    if (!readAt(fd_.get(), offset, buffer, stored.size()))
+        throw EReadError();
+    return { buffer, stored.size() };
 }
 
 TextStore::~TextStore()

@@ -26,6 +26,10 @@ public:
     std::size_t size() const { return bytes_.size(); }
     /// The memfd that holds the bytes, or -1 for a text kept in ordinary memory.
     int fd() const { return fd_.get(); }
+    /// The bytes from offset, length of them or those up to the end: read by
+    /// the kernel into buffer (length bytes) where they lie in a memfd, else
+    /// the store's own. Fails with EReadError where the memfd cannot be read.
+    std::string_view readSlice(std::size_t offset, std::size_t length, char* buffer) const;
 
 private:
     friend class TextStoreBuilder;

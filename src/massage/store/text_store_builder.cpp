@@ -38,6 +38,23 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+/// Seals memfd against any change of its size or bytes, and of its seals.
+/// Fails with EStoreError where the kernel takes neither seal of its bytes.
+void sealAgainstChange(int memfd)
+{
+    constexpr int kSizeAndSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+    // F_SEAL_WRITE would do too, but first walks every page of the text
+    // looking for writers that cannot exist: only this process ever held the
+    // memfd.
+    if (systemCalls().fcntl(memfd, F_ADD_SEALS, kSizeAndSeals | F_SEAL_FUTURE_WRITE) == 0)
+        return;
+    // A kernel older than 5.1 refuses the seal it does not know, and seals
+    // nothing: the older seal keeps the bytes as safe.
+    if (errno == EINVAL && systemCalls().fcntl(memfd, F_ADD_SEALS, kSizeAndSeals | F_SEAL_WRITE) == 0)
+        return;
+    throw EStoreError("Cannot seal the text's memory");
+}
+
 } // namespace
 
 void TextStoreBuilder::append(std::string_view bytes)
@@ -74,7 +91,7 @@ void TextStoreBuilder::moveToMemfd()
     if (!writeAll(memfd.get(), memory_)) {
         if (errno == EFBIG)
             return; // a file-size limit (ulimit -f) below the text's size
-        throw ETextExceedsCapacity();
+        throw EWriteError();
     }
     try {
         writer_ = std::make_unique<BackgroundWriter>(memfd.get());
@@ -94,7 +111,7 @@ void TextStoreBuilder::recoverFromFailedWrite()
     const std::string rest = writer_->unwritten();
     writer_.reset();
     if (error != EFBIG)
-        throw ETextExceedsCapacity();
+        throw EWriteError();
     memory_ = readMemfd();
     memory_.append(rest);
     fd_.close();
@@ -106,10 +123,10 @@ std::string TextStoreBuilder::readMemfd() const
 {
     const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
     if (end < 0)
-        throw ETextExceedsCapacity();
+        throw EReadError();
     std::string bytes(static_cast<std::size_t>(end), '\0');
     if (!readAt(fd_.get(), 0, bytes.data(), bytes.size()))
-        throw ETextExceedsCapacity();
+        throw EReadError();
     return bytes;
 }
 
@@ -135,16 +152,13 @@ TextStore TextStoreBuilder::sealMemfd()
 {
     UniqueFd fd(fd_.release());
     const off_t size = ::lseek(fd.get(), 0, SEEK_END);
-    // F_SEAL_WRITE would do too, but first walks every page of the text
-    // looking for writers that cannot exist: only this process ever held the memfd.
-    if (size < 0
-        || systemCalls().fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL)
-            != 0)
-        throw ETextExceedsCapacity();
+    if (size < 0)
+        throw EReadError();
+    sealAgainstChange(fd.get());
     const auto length = static_cast<std::size_t>(size);
     void* const mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd.get(), 0);
     if (mapping == MAP_FAILED)
-        throw ETextExceedsCapacity();
+        throw EStoreError("Cannot map the text's memory");
     TextStore store;
     store.fd_.reset(fd.release());
     store.mapping_ = mapping;

@@ -21,10 +21,13 @@ public:
     TextStoreBuilder& operator=(const TextStoreBuilder&) = delete;
 
     /// Adds bytes at the end. Fails with ETextExceedsCapacity where the
-    /// memory for them cannot be had.
+    /// memory for them cannot be had, with EWriteError where they cannot be
+    /// written into the memfd, with EReadError where a memfd they must leave
+    /// cannot be read back.
     void append(std::string_view bytes);
     std::size_t size() const { return size_; }
-    /// The text collected, sealed; the builder is empty afterwards. Fails as append does.
+    /// The text collected, sealed; the builder is empty afterwards. Fails as
+    /// append does, and with EStoreError where the memfd cannot be sealed or mapped.
     TextStore finish();
 
 private:

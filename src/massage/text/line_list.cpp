@@ -9,6 +9,7 @@
 #include "massage/rules/break_scan.h"
 #include "massage/system/available_memory.h"
 #include "massage/text/index_builder.h"
+#include "massage/text_budget.h"
 
 namespace massage {
 
@@ -45,13 +46,16 @@ std::size_t LineList::maxTextSize() const
     return fixedMaxTextSize_ ? *fixedMaxTextSize_ : largestTextFor(availableMemory());
 }
 
-bool LineList::fits(std::size_t newSize, std::size_t added) const
+TextBudget LineList::roomToGrow(std::size_t kept, std::size_t added) const
 {
-    if (fixedMaxTextSize_)
-        return newSize <= *fixedMaxTextSize_;
+    if (fixedMaxTextSize_) {
+        TextBudget room(*fixedMaxTextSize_);
+        room.take(kept);
+        return room;
+    }
     // A text loaded while memory allowed may be edited however memory has
     // changed since; only what is added must still fit.
-    return added < kSmallEdit || added <= largestTextFor(availableMemory());
+    return TextBudget(added < kSmallEdit ? added : largestTextFor(availableMemory()));
 }
 
 std::string LineList::text() const
@@ -144,8 +148,9 @@ void LineList::setText(std::string_view text)
 
 void LineList::setText(IndexedText&& text)
 {
-    if (fixedMaxTextSize_ && text.store.size() > *fixedMaxTextSize_)
-        throw ETextExceedsCapacity();
+    // A pass took its bytes from the budget it was given as it made them.
+    if (fixedMaxTextSize_)
+        TextBudget(*fixedMaxTextSize_).take(text.store.size());
     text_ = withinCapacity([&] { return PieceTable(std::make_shared<const TextStore>(std::move(text.store))); });
     index_ = std::move(text.index);
     utf8_ = text.utf8;
@@ -154,8 +159,8 @@ void LineList::setText(IndexedText&& text)
 
 void LineList::setText(MassagedText&& text)
 {
-    if (fixedMaxTextSize_ && text.form.size() + text.finalBreak.size() > *fixedMaxTextSize_)
-        throw ETextExceedsCapacity();
+    if (fixedMaxTextSize_)
+        TextBudget(*fixedMaxTextSize_).take(text.form.size() + text.finalBreak.size());
     text_ = withinCapacity([&] {
         PieceTable table(std::move(text.form));
         table.insert(table.size(), text.finalBreak);
@@ -204,8 +209,8 @@ void LineList::replace(std::size_t offset, std::size_t length, std::string_view 
     length = std::min(length, size() - offset);
     if (length == 0 && bytes.empty())
         return;
-    if (!bytes.empty() && !fits(size() - length + bytes.size(), bytes.size()))
-        throw ETextExceedsCapacity();
+    if (!bytes.empty())
+        roomToGrow(size() - length, bytes.size()).take(bytes.size());
     edit(offset, length, bytes);
 }
 

@@ -11,6 +11,7 @@
 #include "massage/text/indexed_text.h"
 #include "massage/text/line_index.h"
 #include "massage/text/piece_table.h"
+#include "massage/text_budget.h"
 
 namespace massage {
 
@@ -127,8 +128,8 @@ public:
 private:
     /// Offset of the CR of break k (k < shownLineCount() - 1).
     std::size_t breakAt(std::size_t k) const;
-    /// Whether the text may grow to newSize by adding added bytes.
-    bool fits(std::size_t newSize, std::size_t added) const;
+    /// What a text that keeps kept of its bytes may take of added new ones.
+    TextBudget roomToGrow(std::size_t kept, std::size_t added) const;
     /// Replaces erased bytes at offset by inserted, keeping the index right.
     void edit(std::size_t offset, std::size_t erased, std::string_view inserted);
     void changed();

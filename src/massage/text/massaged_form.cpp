@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "massage/errors.h"
 #include "massage/rules/massage_rule.h"
-#include "massage/system/read_at.h"
 
 namespace massage {
 
@@ -23,17 +23,6 @@ MassagedForm::MassagedForm(std::shared_ptr<const TextStore> source, std::vector<
 {
 }
 
-std::string_view MassagedForm::storeBytes(std::size_t from, std::size_t length, char* buffer) const
-{
-    const std::string_view stored = source_->bytes().substr(from, length);
-    // The kernel copies the memfd's pages into a buffer that stays in the
-    // cache; touching the mapping instead maps each page on its first read,
-    // which cost a gigabyte's save more than half a second.
-    if (source_->fd() >= 0 && readAt(source_->fd(), from, buffer, stored.size()))
-        return { buffer, stored.size() };
-    return stored;
-}
-
 void MassagedForm::read(std::size_t offset, std::size_t length, char* out) const
 {
     if (length == 0)
@@ -49,7 +38,10 @@ void MassagedForm::read(std::size_t offset, std::size_t length, char* out) const
     while (length > 0) {
         // What is wanted, were no byte dropped: a short read takes no more.
         const std::size_t wanted = std::max(std::min(skip + length, kChunkBytes), kMapSpacing);
-        const std::string_view bytes = storeBytes(from, wanted, in);
+        const std::string_view bytes = source_->readSlice(from, wanted, in);
+        // A form longer than what its store makes would wait here for ever.
+        if (bytes.empty())
+            throw EReadError();
         from += bytes.size();
         // The rule never lengthens, so a chunk whose result and the kernel's
         // slack fit in what is left of out goes there at once.

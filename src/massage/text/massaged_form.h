@@ -31,14 +31,11 @@ public:
     /// The stored text this is the massaged form of; null for an empty form.
     const std::shared_ptr<const TextStore>& source() const { return source_; }
     /// Writes the length bytes from offset (offset + length <= size()) to out,
-    /// exactly those.
+    /// exactly those. Fails with EReadError where the store cannot be read,
+    /// or ends before the bytes its map says it makes.
     void read(std::size_t offset, std::size_t length, char* out) const;
 
 private:
-    /// The length store bytes from from: read into buffer, or where the store
-    /// has no memfd, or the read fails, the store's own.
-    std::string_view storeBytes(std::size_t from, std::size_t length, char* buffer) const;
-
     std::shared_ptr<const TextStore> source_;
     std::vector<std::uint64_t> starts_;
     std::size_t size_ = 0;

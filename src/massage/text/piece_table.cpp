@@ -46,7 +46,7 @@ bool PieceTable::isUnedited() const
 
 std::string_view PieceTable::bytesOf(const Piece& piece) const
 {
-    const std::string_view all = piece.inStore ? store().bytes() : std::string_view(added_);
+    const std::string_view all = piece.ofBase ? store().bytes() : std::string_view(added_);
     return all.substr(piece.start, piece.length);
 }
 
@@ -120,7 +120,7 @@ void PieceTable::insert(std::size_t offset, std::string_view bytes)
     std::size_t start = 0;
     const std::size_t i = pieceAt(offset, start);
     // Typing goes on where the last insert ended: the piece just grows.
-    if (offset == start && i > 0 && !pieces_[i - 1].inStore
+    if (offset == start && i > 0 && !pieces_[i - 1].ofBase
         && pieces_[i - 1].start + pieces_[i - 1].length == added_.size()) {
         added_.append(bytes);
         pieces_[i - 1].length += bytes.size();
@@ -141,7 +141,7 @@ void PieceTable::insert(std::size_t offset, std::string_view bytes)
         const Piece whole = pieces_[i];
         const std::size_t before = offset - start;
         pieces_[i].length = before;
-        const Piece rest { whole.inStore, whole.start + before, whole.length - before };
+        const Piece rest { whole.ofBase, whole.start + before, whole.length - before };
         const Piece both[] = { added, rest };
         pieces_.insert(pieces_.begin() + position + 1, std::begin(both), std::end(both));
         starts_.insert(starts_.begin() + position + 1, 2, 0);
@@ -164,7 +164,7 @@ void PieceTable::erase(std::size_t offset, std::size_t length)
         const std::size_t before = offset - start;
         pieces_[first].length = before;
         pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-            Piece { whole.inStore, whole.start + before, whole.length - before });
+            Piece { whole.ofBase, whole.start + before, whole.length - before });
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(first) + 1, offset);
         ++first;
     }

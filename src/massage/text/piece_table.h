@@ -70,8 +70,8 @@ public:
 
 private:
     struct Piece {
-        bool inStore;
-        std::size_t start; // in the store or in added_
+        bool ofBase; // else of added_
+        std::size_t start; // in the base or in added_
         std::size_t length;
     };
 
@@ -79,7 +79,7 @@ private:
     std::size_t pieceAt(std::size_t offset, std::size_t& pieceStart) const;
     /// The bytes of a piece that lies in memory: in a stored base or in added_.
     std::string_view bytesOf(const Piece& piece) const;
-    bool isMade(const Piece& piece) const { return piece.inStore && isMassaged(); }
+    bool isMade(const Piece& piece) const { return piece.ofBase && isMassaged(); }
     bool liesInAdded(std::string_view bytes) const;
     void countStarts(std::size_t from);
 
@@ -101,7 +101,7 @@ template <class Visit> void PieceTable::forEachSpan(std::size_t offset, std::siz
         const std::size_t take = std::min(piece.length - skip, length);
         length -= take;
         if (!isMade(piece)) {
-            visit(Span { bytesOf(piece).substr(skip, take), piece.inStore, piece.start + skip });
+            visit(Span { bytesOf(piece).substr(skip, take), piece.ofBase, piece.start + skip });
             continue;
         }
         if (!made)
