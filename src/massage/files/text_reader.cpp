@@ -22,7 +22,7 @@ constexpr std::uint64_t kSmallestSliceBytes = 64 * 1024;
 
 } // namespace
 
-IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress)
+IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress, EarlySave* early)
 {
     const UniqueFd fd = openFile(path, O_RDONLY);
     struct stat status { };
@@ -43,7 +43,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         : kSliceBytes;
     const std::unique_ptr<char[]> slice
         = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
-    LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
+    LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize), early);
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
     // A pipe or a device may trickle: report every read of it, so that a slow
