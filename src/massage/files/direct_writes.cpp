@@ -10,6 +10,7 @@
 #include "massage/errors.h"
 #include "massage/system/pages.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -102,10 +103,7 @@ std::uint64_t DirectWrites::write(const char* pages, std::uint64_t length)
         refused_ = true;
         return 0;
     }
-    ssize_t n;
-    do
-        n = systemCalls().write(fd_, pages, static_cast<std::size_t>(length));
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = uninterrupted([&] { return systemCalls().write(fd_, pages, static_cast<std::size_t>(length)); });
     if (n < 0 && errno == EINVAL) {
         // Alignment that this file system does not take, or no direct writes at all.
         refused_ = true;

@@ -5,16 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <future>
 
 #include "massage/files/copy_through_memory.h"
 #include "massage/files/direct_writes.h"
 #include "massage/files/kernel_copy.h"
+#include "massage/files/made_buffers.h"
 #include "massage/files/pipe_lending.h"
 #include "massage/files/plain_writes.h"
 #include "massage/sizes.h"
-#include "massage/system/own_thread.h"
 #include "massage/system/pages.h"
 
 namespace massage {
@@ -101,32 +99,11 @@ void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
 
 void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
 {
-    if (length == 0)
-        return;
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMadeBytes));
-    const auto lengthFrom = [&](std::uint64_t offset) {
-        return static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, size));
-    };
-    // Two buffers, so that the next is made on a thread of its own while this
-    // one is written: the processor and the disk work side by side.
-    const PageAlignedBuffer buffers[2] = { pageAlignedBuffer(size), length > size ? pageAlignedBuffer(size) : nullptr };
-    make(0, lengthFrom(0), buffers[0].get());
-    for (std::uint64_t done = 0, current = 0; done < length; current ^= 1) {
-        const std::size_t n = lengthFrom(done);
-        const std::uint64_t next = done + n;
-        // Declared after the buffers: a write that fails waits here for the
-        // making of the next buffer to end before the buffers go.
-        std::future<void> making;
-        if (next < length)
-            making = onOwnThread(
-                [&make, next, count = lengthFrom(next), out = buffers[current ^ 1].get()] { make(next, count, out); });
-        // Every buffer but the last is whole pages: once the file lies on a
-        // page boundary it stays there until the last.
-        writePages(std::string_view(buffers[current].get(), n));
-        if (making.valid())
-            making.get();
-        done = next;
-    }
+    MadeBuffers made(length, kMadeBytes, make);
+    // Every buffer but the last is whole pages: once the file lies on a page
+    // boundary it stays there until the last.
+    for (std::string_view buffer = made.next(); !buffer.empty(); buffer = made.next())
+        writePages(buffer);
 }
 
 void FileWriter::writePages(std::string_view bytes)

@@ -12,6 +12,7 @@
 #include "massage/passes/load_pass.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -54,9 +55,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
-        const ssize_t n = ::read(fd.get(), slice.get(), sliceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = uninterrupted([&] { return ::read(fd.get(), slice.get(), sliceBytes); });
         if (n < 0)
             throw EReadError();
         if (n == 0)

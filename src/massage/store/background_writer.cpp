@@ -6,6 +6,7 @@
 
 #include "massage/system/quiet_thread.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -93,11 +94,9 @@ void BackgroundWriter::run()
         const char* const from = slot.bytes.get() + writtenOfSlot_;
         const std::size_t left = slot.length - writtenOfSlot_;
         lock.unlock();
-        const ssize_t n = systemCalls().write(fd_, from, left);
+        const ssize_t n = uninterrupted([&] { return systemCalls().write(fd_, from, left); });
         const int failure = errno;
         lock.lock();
-        if (n < 0 && failure == EINTR)
-            continue;
         if (n <= 0) {
             error_ = n < 0 ? failure : EIO;
             changed_.notify_all();
