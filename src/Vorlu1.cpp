@@ -1,5 +1,6 @@
 #include "Vorlu1.h"
 
+#include "massage/files/early_save.h"
 #include "massage/passes/copy_run.h"
 #include "platform/application/TApplication.h"
 #include "platform/application/TScreen.h"
@@ -89,9 +90,11 @@ void TVorlf1::buDoLoadCopySaveClick(QObject*)
 {
     const RunProgress progress(this);
     try {
-        meSource->Lines().loadFromFile(stSourceFile, progress.callback());
+        // The destination's file is written as the source loads, and put in place by the save.
+        massage::EarlySave early(stSourceFile, stDestFile);
+        meSource->Lines().loadFromFile(stSourceFile, progress.callback(), &early);
         MassageLines(progress.callback());
-        meDest->Lines().saveToFile(stDestFile, progress.callback());
+        meDest->Lines().saveToFile(stDestFile, progress.callback(), &early);
     } catch (const massage::Cancelled&) {
         // The user stopped the run, or the program is ending: nothing failed.
     }

@@ -126,4 +126,42 @@ INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemory,
             } }),
     [](const testing::TestParamInfo<StepCase>& row) { return std::string(row.param.name); });
 
+// Running out of memory in a save fails it as a write that fails does, never
+// with the allocator's own message, and leaves the destination as it was.
+TEST(OutOfMemoryInTheSave, FailsWithAWriteErrorAndLeavesTheDestinationAsItWas)
+{
+    testfiles::TempFolder folder;
+    testfiles::writeFile(folder / "source", "a few new lines\nof a text\nin memory\n");
+    const std::string destination = folder / "destination";
+    const std::string oldDestination = "the old destination\r\n";
+    testfiles::writeFile(destination, oldDestination);
+    const std::string before = testfiles::snapshotOf(folder);
+    LineList list;
+    list.loadFromFile(folder / "source");
+    for (long failing = 0;; ++failing) {
+        bool refused = false;
+        bool badAlloc = false;
+        failingAllocation = failing;
+        try {
+            list.saveToFile(destination);
+        } catch (const massage::EWriteError&) {
+            refused = true;
+        } catch (const std::bad_alloc&) {
+            badAlloc = true;
+        }
+        const bool failed = failingAllocation < 0;
+        failingAllocation = -1;
+        EXPECT_FALSE(badAlloc) << "allocation " << failing << ": std::bad_alloc reached the caller";
+        if (!failed) {
+            EXPECT_FALSE(refused) << "no allocation failed, yet the save was refused";
+            break; // every allocation of the save has been failed once
+        }
+        if (refused || badAlloc)
+            EXPECT_TRUE(testfiles::snapshotOf(folder) == before) << "allocation " << failing << ": the folder changed";
+        else
+            testfiles::writeFile(destination, oldDestination); // saved all the same: as it was for the next round
+        ASSERT_FALSE(HasFailure()) << "allocation " << failing;
+    }
+}
+
 } // namespace

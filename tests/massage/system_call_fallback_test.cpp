@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/files/early_save.h"
 #include "massage/files/safe_save.h"
 #include "massage/passes/copy_run.h"
 #include "massage/system/system_calls.h"
@@ -45,6 +46,7 @@ constexpr std::size_t kMiB = std::size_t { 1 } << 20;
 enum class Call {
     OpenUnnamed, // open with O_TMPFILE
     OpenNamed, // open with O_CREAT and without O_TMPFILE
+    Linkat,
     Rename,
     SetDirect, // fcntl F_SETFL with O_DIRECT
     DirectWrite, // write while O_DIRECT is on
@@ -58,7 +60,7 @@ enum class Call {
     Count
 };
 
-const char* const kCallNames[] = { "open(O_TMPFILE)", "open(O_CREAT)", "rename", "fcntl(F_SETFL, O_DIRECT)",
+const char* const kCallNames[] = { "open(O_TMPFILE)", "open(O_CREAT)", "linkat", "rename", "fcntl(F_SETFL, O_DIRECT)",
     "write with O_DIRECT on", "copy_file_range", "sendfile", "vmsplice", "write", "fsync", "memfd_create",
     "write to the store's memfd, refused" };
 static_assert(std::size(kCallNames) == static_cast<std::size_t>(Call::Count));
@@ -66,6 +68,7 @@ static_assert(std::size(kCallNames) == static_cast<std::size_t>(Call::Count));
 /// The errno each call fails with; 0: the call is made for real.
 struct Refusals {
     int openUnnamed = 0;
+    int linkat = 0;
     int rename = 0;
     int setDirect = 0;
     /// Also pretends that O_DIRECT is on where it is asked for, while the file
@@ -81,6 +84,9 @@ struct Refusals {
     /// (from 1) writes only half its bytes and every one after it fails with memfdWrite.
     int memfdWrite = 0;
     int memfdWriteNumber = 0;
+    /// Writes to files made off the test's thread, but those to the store's
+    /// memfd: the early writes of a copy run's save.
+    int earlyWrite = 0;
 };
 
 /// The system's calls, but those that refusals name refused, and every call counted.
@@ -95,6 +101,8 @@ public:
     int asked(Call call) const { return asked_[static_cast<std::size_t>(call)].load(); }
     /// Whether a write to the store's memfd was refused on a thread other than the test's own.
     bool refusedOffTheTestThread() const { return refusedOffTheTestThread_.load(); }
+    /// Writes to files, but the store's memfd, made off the test's thread: the early writes.
+    int earlyWrites() const { return earlyWrites_.load(); }
 
     int open(const char* path, int flags, mode_t mode) override
     {
@@ -106,6 +114,14 @@ public:
             count(Call::OpenNamed);
         }
         return SystemCalls::open(path, flags, mode);
+    }
+
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
+    {
+        count(Call::Linkat);
+        if (refusals_.linkat != 0)
+            return refuse(refusals_.linkat);
+        return SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
     }
 
     int rename(const char* from, const char* to) override
@@ -138,6 +154,8 @@ public:
     {
         if (fd == directFd_.load()) {
             count(Call::DirectWrite);
+            if (isEarly())
+                ++earlyWrites_;
             return refuse(refusals_.directWrite);
         }
         if (isStoreMemfd(fd)) {
@@ -153,12 +171,22 @@ public:
             return SystemCalls::write(fd, bytes, length);
         }
         count(Call::Write);
+        if (isEarly()) {
+            ++earlyWrites_;
+            if (refusals_.earlyWrite != 0)
+                return refuse(refusals_.earlyWrite);
+        }
         return SystemCalls::write(fd, bytes, length);
     }
 
     ssize_t vmsplice(int pipe, const iovec* pieces, std::size_t count, unsigned flags) override
     {
         this->count(Call::Vmsplice);
+        if (isEarly()) {
+            ++earlyWrites_;
+            if (refusals_.earlyWrite != 0)
+                return refuse(refusals_.earlyWrite);
+        }
         if (refusals_.vmsplice != 0)
             return refuse(refusals_.vmsplice);
         return SystemCalls::vmsplice(pipe, pieces, count, flags);
@@ -212,6 +240,7 @@ private:
     }
 
     void count(Call call) { ++asked_[static_cast<std::size_t>(call)]; }
+    bool isEarly() const { return std::this_thread::get_id() != testThread_; }
 
     bool isStoreMemfd(int fd) const
     {
@@ -227,6 +256,7 @@ private:
     std::atomic<ino_t> memfdInode_ { 0 };
     std::atomic<int> memfdWrites_ { 0 };
     std::atomic<bool> refusedOffTheTestThread_ { false };
+    std::atomic<int> earlyWrites_ { 0 };
 };
 
 const std::string kOldDestination = "the old destination\r\n";
@@ -292,6 +322,9 @@ void PrintTo(const FallbackCase& c, std::ostream* os)
 
 const FallbackCase kFallbackCases[] = {
     { "UnnamedFileRefusedMakesAHiddenNamedOne", Fill::Write, { .openUnnamed = EOPNOTSUPP }, { Call::OpenUnnamed },
+        Call::OpenNamed },
+    // No privilege for AT_EMPTY_PATH and no /proc: the unnamed file cannot be linked.
+    { "UnnamedFileUnlinkableCopiedToAHiddenNamedOne", Fill::Write, { .linkat = ENOENT }, { Call::Linkat },
         Call::OpenNamed },
     { "DirectFlagRefusedCopiesThroughTheCache", Fill::CopyFromMemfd, { .setDirect = EINVAL }, { Call::SetDirect },
         Call::CopyFileRange },
@@ -500,5 +533,158 @@ TEST_P(SystemCallFallbackOnLoad, KeepsEveryByteOrFailsWithTheListAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemCallFallbackOnLoad, testing::ValuesIn(kLoadCases),
     [](const testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------
+// A copy run's save begins with its load: the massaged bytes go to the
+// destination's unnamed file while the source is read, on a thread of their
+// own, and the save only puts that file in place. Where the early writes
+// cannot be made, the save writes the file as it would have.
+
+struct EarlySaveCase {
+    const char* name;
+    Refusals refusals;
+    std::vector<Call> asked; // each asked at least once
+    bool early; // the file the save put in place was written early
+};
+
+void PrintTo(const EarlySaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const EarlySaveCase kEarlySaveCases[] = {
+    { "MadeBuffersWrittenDirectly", {}, { Call::SetDirect }, true },
+    { "DirectFlagRefusedLendsPages", { .setDirect = EINVAL }, { Call::SetDirect, Call::Vmsplice }, true },
+    { "DirectWriteRefusedLendsPages", { .directWrite = EINVAL }, { Call::DirectWrite, Call::Vmsplice }, true },
+    { "DirectAndLendingRefusedWritesPlainly", { .setDirect = EINVAL, .vmsplice = EINVAL },
+        { Call::Vmsplice, Call::Write }, true },
+    // Never through a hidden named file: the save makes that one, as it would have.
+    { "NoUnnamedFileWritesNothingEarly", { .openUnnamed = EOPNOTSUPP }, { Call::OpenNamed }, false },
+    // A failed early write is not reported: the save writes the file anew.
+    { "NoRoomForTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .earlyWrite = ENOSPC }, { Call::Vmsplice }, false },
+    { "FileSizeLimitOnTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .earlyWrite = EFBIG }, { Call::Vmsplice },
+        false },
+    { "IoErrorOnTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .vmsplice = EINVAL, .earlyWrite = EIO },
+        { Call::Write }, false },
+};
+
+using EarlySaveParam = std::tuple<EarlySaveCase, bool>; // the case, whether the destination exists
+
+class EarlySaveOnCopyRun : public testing::TestWithParam<EarlySaveParam> { };
+
+TEST_P(EarlySaveOnCopyRun, PutsEveryByteInPlaceOnlyAtTheSave)
+{
+    const auto& [c, destinationExists] = GetParam();
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", textToLoad());
+    const std::string destination = folder / "destination";
+    if (destinationExists)
+        writeOldDestination(destination);
+
+    RefusingCalls calls(c.refusals);
+    {
+        const massage::ScopedSystemCalls inPlace(calls);
+        massage::copyFile(folder / "source", destination);
+    }
+
+    for (const Call asked : c.asked)
+        EXPECT_GT(calls.asked(asked), 0) << kCallNames[static_cast<int>(asked)] << " was never asked";
+    // An early file is the only one made; else the save makes its own.
+    const bool unnamed = c.refusals.openUnnamed == 0;
+    EXPECT_EQ(calls.asked(Call::OpenUnnamed), unnamed ? (c.early ? 1 : 2) : 2);
+    EXPECT_EQ(calls.asked(Call::OpenNamed), unnamed ? 0 : 1);
+    if (c.refusals.earlyWrite != 0 || c.early)
+        EXPECT_GT(calls.earlyWrites(), 0);
+    else
+        EXPECT_EQ(calls.earlyWrites(), 0);
+    EXPECT_TRUE(testfiles::readFile(destination) == reference::massagedLines(reference::normalised(textToLoad())))
+        << "the bytes differ";
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "source" }));
+    EXPECT_EQ(testfiles::modeOf(destination) & 07777, destinationExists ? kOldMode : 0666 & ~currentUmask());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlySaveOnCopyRun,
+    testing::Combine(testing::ValuesIn(kEarlySaveCases), testing::Bool()),
+    [](const testing::TestParamInfo<EarlySaveParam>& row) {
+        return std::string(std::get<0>(row.param).name) + destinationName(std::get<1>(row.param));
+    });
+
+// A load that stops after the early writes began leaves the folder as it was.
+
+/// A dozen MiB of lines with lone LF ends, which the load makes two bytes
+/// each: the text grows by a tenth.
+const std::string& longTextToLoad()
+{
+    static const std::string text = [] {
+        std::string made;
+        while (made.size() < 12 * kMiB)
+            made += "line nine\n";
+        return made;
+    }();
+    return text;
+}
+
+enum class LoadEnd { Cancelled, TooLarge };
+
+struct StoppedLoadCase {
+    const char* name;
+    LoadEnd end;
+    bool destinationExists;
+};
+
+void PrintTo(const StoppedLoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EarlySaveOnAStoppedLoad : public testing::TestWithParam<StoppedLoadCase> { };
+
+TEST_P(EarlySaveOnAStoppedLoad, LeavesTheFolderAsItWas)
+{
+    const StoppedLoadCase& c = GetParam();
+    TempFolder folder;
+    testfiles::writeFile(folder / "source", longTextToLoad());
+    const std::string destination = folder / "destination";
+    if (c.destinationExists)
+        writeOldDestination(destination);
+    const std::string before = snapshotOf(folder);
+    // Too small for the normalised text, which the load finds past its middle.
+    massage::LineList source(longTextToLoad().size() + 3 * kMiB / 4);
+    const massage::Progress cancelPastTheMiddle
+        = [](massage::RunStep, std::uint64_t done, std::uint64_t) { return done < 8 * kMiB; };
+
+    RefusingCalls calls({});
+    Outcome outcome;
+    bool cancelled = false;
+    {
+        const massage::ScopedSystemCalls inPlace(calls);
+        outcome = testfiles::outcomeOf([&] {
+            massage::EarlySave early(folder / "source", destination);
+            try {
+                source.loadFromFile(
+                    folder / "source", c.end == LoadEnd::Cancelled ? cancelPastTheMiddle : nullptr, &early);
+            } catch (const massage::Cancelled&) {
+                cancelled = true;
+            }
+        });
+    }
+
+    EXPECT_GT(calls.earlyWrites(), 0);
+    EXPECT_EQ(cancelled, c.end == LoadEnd::Cancelled);
+    EXPECT_EQ(outcome,
+        c.end == LoadEnd::Cancelled ? testfiles::returned()
+                                    : threw<massage::ETextExceedsCapacity>("Text exceeds memo capacity"));
+    EXPECT_EQ(snapshotOf(folder), before);
+    EXPECT_EQ(folder.names(),
+        c.destinationExists ? (std::vector<std::string> { "destination", "source" })
+                            : std::vector<std::string> { "source" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlySaveOnAStoppedLoad,
+    testing::Values(StoppedLoadCase { "CancelledOverAFile", LoadEnd::Cancelled, true },
+        StoppedLoadCase { "CancelledToANewFile", LoadEnd::Cancelled, false },
+        StoppedLoadCase { "TooLargeOverAFile", LoadEnd::TooLarge, true },
+        StoppedLoadCase { "TooLargeToANewFile", LoadEnd::TooLarge, false }),
+    [](const testing::TestParamInfo<StoppedLoadCase>& row) { return std::string(row.param.name); });
 
 } // namespace

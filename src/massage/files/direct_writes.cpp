@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "massage/errors.h"
+#include "massage/system/pages.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -71,20 +73,19 @@ private:
 
 DirectWrites::DirectWrites(int fd)
     : fd_(fd)
-    , pageSize_(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
 {
 }
 
 std::uint64_t DirectWrites::move(const WriteSource& source)
 {
-    const std::uint64_t pages = source.length - source.length % pageSize_;
+    const std::uint64_t pages = wholePages(source.length);
     if (refused_ || pages == 0)
         return 0;
     if (source.inMemory())
-        return reinterpret_cast<std::uintptr_t>(source.bytes.data()) % pageSize_ == 0
+        return reinterpret_cast<std::uintptr_t>(source.bytes.data()) % pageSize() == 0
             ? write(source.bytes.data(), pages)
             : 0;
-    if (source.offset % pageSize_ != 0)
+    if (source.offset % pageSize() != 0)
         return 0;
     // Mapped a portion at a time, so that the process never maps more than a portion of the text.
     const MappedPages mapped(source.fd, source.offset, pages);
@@ -102,10 +103,7 @@ std::uint64_t DirectWrites::write(const char* pages, std::uint64_t length)
         refused_ = true;
         return 0;
     }
-    ssize_t n;
-    do
-        n = systemCalls().write(fd_, pages, static_cast<std::size_t>(length));
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = uninterrupted([&] { return systemCalls().write(fd_, pages, static_cast<std::size_t>(length)); });
     if (n < 0 && errno == EINVAL) {
         // Alignment that this file system does not take, or no direct writes at all.
         refused_ = true;
@@ -115,7 +113,7 @@ std::uint64_t DirectWrites::write(const char* pages, std::uint64_t length)
         throw EWriteError();
     const auto written = static_cast<std::uint64_t>(n);
     // A short write leaves the file off its page boundary: the rest goes through the cache.
-    refused_ = written % pageSize_ != 0;
+    refused_ = written % pageSize() != 0;
     flushNowAndThen(written);
     return written;
 }

@@ -26,7 +26,6 @@ private:
     void flushNowAndThen(std::uint64_t written);
 
     int fd_;
-    std::uint64_t pageSize_;
     bool refused_ = false;
     std::uint64_t unflushed_ = 0; // written since the disk's cache was last flushed
 };

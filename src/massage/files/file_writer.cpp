@@ -5,16 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <future>
 
 #include "massage/files/copy_through_memory.h"
 #include "massage/files/direct_writes.h"
 #include "massage/files/kernel_copy.h"
+#include "massage/files/made_buffers.h"
 #include "massage/files/pipe_lending.h"
 #include "massage/files/plain_writes.h"
 #include "massage/sizes.h"
-#include "massage/system/own_thread.h"
+#include "massage/system/pages.h"
 
 namespace massage {
 
@@ -31,29 +30,10 @@ constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
 // other, and the larger makes a quarter of the calls.
 constexpr std::size_t kMadeBytes = std::size_t { 4 } << 20;
 
-/// Memory that starts on a page boundary, as a direct write wants it.
-struct PageAlignedFree {
-    void operator()(char* p) const { std::free(p); }
-};
-using PageAlignedBuffer = std::unique_ptr<char, PageAlignedFree>;
-
-PageAlignedBuffer pageAlignedBuffer(std::size_t size, std::size_t pageSize)
-{
-    auto* const p = static_cast<char*>(std::aligned_alloc(pageSize, (size + pageSize - 1) / pageSize * pageSize));
-    if (!p)
-        throw std::bad_alloc();
-    return PageAlignedBuffer(p);
-}
-
 bool isRegularFile(int fd)
 {
     struct stat status { };
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-std::uint64_t alignDown(std::uint64_t n, std::uint64_t alignment)
-{
-    return n - n % alignment;
 }
 
 } // namespace
@@ -63,7 +43,6 @@ FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     , expected_(expected)
     , progress_(progress)
     , regularFile_(isRegularFile(fd))
-    , pageSize_(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
     , start_(regularFile_ ? static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)) : 0)
 {
     const auto add = [this]<class Way>(std::unique_ptr<Way> way) {
@@ -107,12 +86,12 @@ void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
     // the disk where the source lines up with the file.
     const WriteSource source = WriteSource::file(fd, offset, length);
     const std::uint64_t position = start_ + written_;
-    if (offset % pageSize_ != position % pageSize_) {
+    if (offset % pageSize() != position % pageSize()) {
         moveAll(source, fromFile_);
         return;
     }
-    const std::uint64_t head = std::min(length, (pageSize_ - position % pageSize_) % pageSize_);
-    const std::uint64_t pages = alignDown(length - head, pageSize_);
+    const std::uint64_t head = std::min(length, (pageSize() - position % pageSize()) % pageSize());
+    const std::uint64_t pages = wholePages(length - head);
     moveAll(source.first(head), fromFile_);
     moveAll(source.after(head).first(pages), fromFilePages_);
     moveAll(source.after(head + pages), fromFile_);
@@ -120,37 +99,19 @@ void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
 
 void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
 {
-    if (length == 0)
-        return;
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMadeBytes));
-    const auto lengthFrom = [&](std::uint64_t offset) {
-        return static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, size));
-    };
-    // Two buffers, so that the next is made on a thread of its own while this
-    // one is written: the processor and the disk work side by side.
-    const PageAlignedBuffer buffers[2] = { pageAlignedBuffer(size, static_cast<std::size_t>(pageSize_)),
-        length > size ? pageAlignedBuffer(size, static_cast<std::size_t>(pageSize_)) : nullptr };
-    make(0, lengthFrom(0), buffers[0].get());
-    for (std::uint64_t done = 0, current = 0; done < length; current ^= 1) {
-        const std::size_t n = lengthFrom(done);
-        const std::uint64_t next = done + n;
-        // Declared after the buffers: a write that fails waits here for the
-        // making of the next buffer to end before the buffers go.
-        std::future<void> making;
-        if (next < length)
-            making = onOwnThread([&make, next, count = lengthFrom(next), out = buffers[current ^ 1].get()] {
-                make(next, count, out);
-            });
-        const WriteSource source = WriteSource::memory(std::string_view(buffers[current].get(), n));
-        // Every buffer but the last is whole pages: once the file lies on a
-        // page boundary it stays there until the last.
-        const std::uint64_t pages = (start_ + written_) % pageSize_ == 0 ? alignDown(n, pageSize_) : 0;
-        moveAll(source.first(pages), fromMemoryPages_);
-        moveAll(source.after(pages), fromMemory_);
-        if (making.valid())
-            making.get();
-        done = next;
-    }
+    MadeBuffers made(length, kMadeBytes, make);
+    // Every buffer but the last is whole pages: once the file lies on a page
+    // boundary it stays there until the last.
+    for (std::string_view buffer = made.next(); !buffer.empty(); buffer = made.next())
+        writePages(buffer);
+}
+
+void FileWriter::writePages(std::string_view bytes)
+{
+    const WriteSource source = WriteSource::memory(bytes);
+    const std::uint64_t pages = (start_ + written_) % pageSize() == 0 ? wholePages(bytes.size()) : 0;
+    moveAll(source.first(pages), fromMemoryPages_);
+    moveAll(source.after(pages), fromMemory_);
 }
 
 void FileWriter::moveAll(WriteSource source, const Ways& ways)
@@ -162,7 +123,7 @@ void FileWriter::moveAll(WriteSource source, const Ways& ways)
         }
         // A report may fall inside a page: the portion then runs on to the page's end.
         const std::uint64_t untilReport = nextReport_ - written_;
-        const WriteSource portion = source.first(untilReport + (pageSize_ - untilReport % pageSize_) % pageSize_);
+        const WriteSource portion = source.first(untilReport + (pageSize() - untilReport % pageSize()) % pageSize());
         std::uint64_t moved = 0;
         // The last way of each list takes part in every source, or fails.
         for (auto way = ways.begin(); moved == 0 && way != ways.end(); ++way)

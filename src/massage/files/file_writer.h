@@ -32,6 +32,10 @@ public:
     /// the disk where fd's pages line up with the file's, the rest copied
     /// inside the kernel. Fails with EWriteError.
     void copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
+    /// Appends bytes that start on a page boundary of memory: the whole pages
+    /// straight to the disk where the file lies on a page boundary, the rest
+    /// through the page cache. Fails with EWriteError.
+    void writePages(std::string_view bytes);
     /// Writes bytes of the text at [offset, offset + length) to out.
     using MakeBytes = std::function<void(std::uint64_t offset, std::size_t length, char* out)>;
     /// Appends length bytes that make writes, a buffer at a time, into a few
@@ -51,7 +55,6 @@ private:
     std::uint64_t expected_;
     Progress progress_;
     bool regularFile_;
-    std::uint64_t pageSize_;
     std::uint64_t start_; // the file's offset where this writer began
     std::uint64_t written_ = 0;
     std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on

@@ -5,6 +5,7 @@
 #include "massage/errors.h"
 #include "massage/sizes.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -24,16 +25,14 @@ std::uint64_t KernelCopy::move(const WriteSource& source)
         return 0;
     for (WriteSource rest = source; rest.length > 0;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(rest.length, kReportSpacing));
-        ssize_t n;
-        if (call_ == Call::CopyFileRange) {
-            auto from = static_cast<off64_t>(rest.offset);
-            n = systemCalls().copyFileRange(rest.fd, &from, fd_, want);
-        } else {
+        const ssize_t n = uninterrupted([&] {
+            if (call_ == Call::CopyFileRange) {
+                auto from = static_cast<off64_t>(rest.offset);
+                return systemCalls().copyFileRange(rest.fd, &from, fd_, want);
+            }
             auto from = static_cast<off_t>(rest.offset);
-            n = systemCalls().sendfile(fd_, rest.fd, &from, want);
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
+            return systemCalls().sendfile(fd_, rest.fd, &from, want);
+        });
         if (n < 0 && rest.length == source.length && notSupported(errno)) {
             refused_ = true;
             return 0;

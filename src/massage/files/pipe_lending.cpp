@@ -7,6 +7,7 @@
 #include "massage/errors.h"
 #include "massage/sizes.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -45,9 +46,7 @@ std::uint64_t PipeLending::move(const WriteSource& source)
         bool none = bytes.size() == source.bytes.size();
         // The pipe is empty here and takes all it is lent, so lending never waits.
         iovec lent { const_cast<char*>(bytes.data()), std::min(bytes.size(), pipeSize_) };
-        const ssize_t n = systemCalls().vmsplice(pipeIn_.get(), &lent, 1, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = uninterrupted([&] { return systemCalls().vmsplice(pipeIn_.get(), &lent, 1, 0); });
         if (n <= 0 && none) {
             refused_ = true;
             return 0;
@@ -56,9 +55,8 @@ std::uint64_t PipeLending::move(const WriteSource& source)
             throw EWriteError();
         // The pipe only borrows the pages: empty it before lending more.
         for (auto pending = static_cast<std::size_t>(n); pending > 0;) {
-            const ssize_t moved = ::splice(pipeOut_.get(), nullptr, fd_, nullptr, pending, 0);
-            if (moved < 0 && errno == EINTR)
-                continue;
+            const ssize_t moved
+                = uninterrupted([&] { return ::splice(pipeOut_.get(), nullptr, fd_, nullptr, pending, 0); });
             if (moved < 0 && none && errno == EINVAL) {
                 // A file that splice cannot write to; the pipe goes with what it holds.
                 refused_ = true;

@@ -1,12 +1,16 @@
 #include "massage/files/temporary_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
+#include <utility>
 
 #include "massage/errors.h"
+#include "massage/files/file_writer.h"
 #include "massage/files/path_parts.h"
 #include "massage/system/system_calls.h"
 
@@ -30,14 +34,31 @@ void syncFolder(const std::string& folder)
 
 TemporaryFile::TemporaryFile(const std::string& target, mode_t mode, const std::string& path)
     : target_(target)
+    , folder_(folderOf(target))
     , path_(path)
-    , fd_(systemCalls().open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode))
+    , fd_(systemCalls().open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode))
 {
     // Any failure of the unnamed file (a file system without it, but also no
     // access) tries the named one, which fails in its turn where the folder
     // takes no new file at all.
     if (!fd_.valid() && !createUnderFreeName(mode))
         throw EFCreateError(path_);
+}
+
+TemporaryFile::TemporaryFile(const std::string& target, const std::string& path, UniqueFd fd)
+    : target_(target)
+    , folder_(folderOf(target))
+    , path_(path)
+    , fd_(std::move(fd))
+{
+}
+
+std::unique_ptr<TemporaryFile> TemporaryFile::unnamed(const std::string& target, mode_t mode, const std::string& path)
+{
+    UniqueFd fd(systemCalls().open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (!fd.valid())
+        return nullptr;
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(target, path, std::move(fd)));
 }
 
 TemporaryFile::~TemporaryFile()
@@ -58,11 +79,13 @@ void TemporaryFile::replaceTarget()
                 ::unlink(target_.c_str());
                 throw EWriteError();
             }
-            syncFolder(folderOf(target_));
+            syncFolder(folder_);
             return;
         }
-        // A link cannot replace a file: link under a free name, then rename over the target.
-        if (errno != EEXIST || !linkUnderFreeName())
+        // A link cannot replace a file: link under a free name, then rename
+        // over the target. Where the unnamed file cannot be linked at all (no
+        // privilege for AT_EMPTY_PATH, no /proc), a named one takes a copy of it.
+        if (errno == EEXIST ? !linkUnderFreeName() : !copyUnderFreeName())
             throw EFCreateError(path_);
     }
     if (!fd_.close())
@@ -70,7 +93,7 @@ void TemporaryFile::replaceTarget()
     if (systemCalls().rename(name_.c_str(), target_.c_str()) != 0)
         throw EFCreateError(path_);
     name_.clear();
-    syncFolder(folderOf(target_));
+    syncFolder(folder_);
 }
 
 /// Gives the unnamed file the name; false with errno set where it cannot.
@@ -98,6 +121,25 @@ bool TemporaryFile::linkUnderFreeName()
             return false;
     }
     return false;
+}
+
+/// Copies the unnamed file into a new one under a free name, inside the
+/// kernel where it can, and flushes that; false with errno set where no name
+/// is free. Fails with EWriteError where the copy or its flush fails.
+bool TemporaryFile::copyUnderFreeName()
+{
+    const UniqueFd unnamed(fd_.release());
+    struct stat status { };
+    if (::fstat(unnamed.get(), &status) != 0 || !createUnderFreeName(status.st_mode & 07777))
+        return false;
+    // The named file was made under the umask: give it the unnamed one's mode.
+    if (::fchmod(fd_.get(), status.st_mode & 07777) != 0)
+        return false;
+    FileWriter writer(fd_.get(), static_cast<std::uint64_t>(status.st_size), {});
+    writer.copyFrom(unnamed.get(), 0, static_cast<std::uint64_t>(status.st_size));
+    if (systemCalls().fsync(fd_.get()) != 0)
+        throw EWriteError();
+    return true;
 }
 
 bool TemporaryFile::createUnderFreeName(mode_t mode)

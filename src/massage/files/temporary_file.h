@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "massage/system/unique_fd.h"
@@ -19,6 +20,8 @@ public:
     /// Creates the file, with mode (less the umask) as its permission bits.
     /// Fails with EFCreateError for path, the name the user gave the target.
     TemporaryFile(const std::string& target, mode_t mode, const std::string& path);
+    /// An unnamed file only: null where the target's folder takes none.
+    static std::unique_ptr<TemporaryFile> unnamed(const std::string& target, mode_t mode, const std::string& path);
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
@@ -34,12 +37,17 @@ public:
     void replaceTarget();
 
 private:
+    TemporaryFile(const std::string& target, const std::string& path, UniqueFd fd);
+
     bool linkAs(const std::string& name) const;
     bool linkUnderFreeName();
+    bool copyUnderFreeName();
     bool createUnderFreeName(mode_t mode);
     std::string freeName() const;
 
     std::string target_;
+    std::string
+        folder_; // the target's, known before the file is put in place, where nothing may fail for want of memory
     std::string path_;
     UniqueFd fd_;
     std::string name_; // empty while the file has no name

@@ -12,6 +12,7 @@
 #include "massage/passes/load_pass.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
+#include "massage/system/uninterrupted.h"
 #include "massage/text_budget.h"
 
 namespace massage {
@@ -23,7 +24,7 @@ constexpr std::uint64_t kSmallestSliceBytes = 64 * 1024;
 
 } // namespace
 
-IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress)
+IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const Progress& progress, EarlySave* early)
 {
     const UniqueFd fd = openFile(path, O_RDONLY);
     struct stat status { };
@@ -44,7 +45,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         : kSliceBytes;
     const std::unique_ptr<char[]> slice
         = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
-    LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize));
+    LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize), early);
     std::uint64_t done = 0;
     std::uint64_t nextReport = 0;
     // A pipe or a device may trickle: report every read of it, so that a slow
@@ -55,9 +56,7 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
             report(progress, RunStep::Load, done, fileSize);
             nextReport = done + kReportSpacing;
         }
-        const ssize_t n = ::read(fd.get(), slice.get(), sliceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = uninterrupted([&] { return ::read(fd.get(), slice.get(), sliceBytes); });
         if (n < 0)
             throw EReadError();
         if (n == 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "massage/files/early_save.h"
 #include "massage/passes/massage_pass.h"
 #include "massage/rules/massage_rule.h"
 
@@ -44,9 +45,11 @@ void massageLines(
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
     std::string& lineIn, std::string& lineOut)
 {
-    source.loadFromFile(sourcePath);
+    // The save begins with the load, and only ends after the massage pass.
+    EarlySave early(sourcePath, destPath);
+    source.loadFromFile(sourcePath, {}, &early);
     massageLines(source, destination, lineIn, lineOut);
-    destination.saveToFile(destPath);
+    destination.saveToFile(destPath, {}, &early);
 }
 
 void copyFile(const std::string& sourcePath, const std::string& destPath)

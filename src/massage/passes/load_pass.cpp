@@ -7,8 +7,9 @@
 
 namespace massage {
 
-LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize)
+LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, EarlySave* early)
     : budget_(maxTextSize)
+    , early_(early)
 {
     withinCapacity([&] { index_.reserve(expectedSize); });
 }
@@ -35,6 +36,8 @@ void LoadPass::feedSlice(std::string_view slice)
     utf8_.feed(normalised);
     index_.feed(normalised);
     store_.append(normalised);
+    if (early_)
+        early_->add(normalised);
 }
 
 IndexedText LoadPass::finish()
@@ -44,6 +47,8 @@ IndexedText LoadPass::finish()
         text.index = LineIndex(index_.finish());
         text.utf8 = utf8_.valid();
         text.store = store_.finish();
+        if (early_)
+            early_->finishWrites();
         return text;
     });
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "massage/files/early_save.h"
 #include "massage/rules/line_breaks.h"
 #include "massage/rules/utf8.h"
 #include "massage/store/text_store_builder.h"
@@ -19,9 +20,10 @@ namespace massage {
 class LoadPass {
 public:
     /// A pass for a text of at most maxTextSize bytes once normalised, and
-    /// about expectedSize bytes before, where that is known. Fails with
+    /// about expectedSize bytes before, where that is known; each slice
+    /// normalised goes to early too, where there is one. Fails with
     /// ETextExceedsCapacity where the memory for its index cannot be had.
-    explicit LoadPass(std::size_t maxTextSize, std::size_t expectedSize = 0);
+    explicit LoadPass(std::size_t maxTextSize, std::size_t expectedSize = 0, EarlySave* early = nullptr);
 
     /// Takes the next part. Fails with ETextExceedsCapacity when the text
     /// grows past the largest size or its memory cannot be had.
@@ -35,6 +37,7 @@ private:
     void feedSlice(std::string_view slice);
 
     TextBudget budget_;
+    EarlySave* early_;
     std::unique_ptr<char[]> out_;
     std::size_t outSize_ = 0;
     LineBreakNormaliser breaks_;

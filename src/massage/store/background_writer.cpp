@@ -1,46 +1,20 @@
 #include "massage/store/background_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "massage/system/quiet_thread.h"
 #include "massage/system/system_calls.h"
+#include "massage/system/uninterrupted.h"
 
 namespace massage {
-
-namespace {
-
-/// Blocks every signal on the calling thread while it lives, so that a thread
-/// started meanwhile is born with all of them blocked.
-class AllSignalsBlocked {
-public:
-    AllSignalsBlocked()
-    {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before_);
-    }
-    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
-private:
-    sigset_t before_;
-};
-
-} // namespace
 
 BackgroundWriter::BackgroundWriter(int fd)
     : fd_(fd)
 {
-    // The writer takes no signal: those meant for the process go to the
-    // caller's threads, and a SIGXFSZ that its own write past a file-size
-    // limit raises stays pending on it, harmless, and ends with it, while the
-    // write fails with EFBIG for the caller to deal with.
-    const AllSignalsBlocked quiet;
-    thread_ = std::thread([this] { run(); });
+    // A write past a file-size limit fails with EFBIG for the caller to deal with.
+    thread_ = quietThread([this] { run(); });
 }
 
 BackgroundWriter::~BackgroundWriter()
@@ -120,11 +94,9 @@ void BackgroundWriter::run()
         const char* const from = slot.bytes.get() + writtenOfSlot_;
         const std::size_t left = slot.length - writtenOfSlot_;
         lock.unlock();
-        const ssize_t n = systemCalls().write(fd_, from, left);
+        const ssize_t n = uninterrupted([&] { return systemCalls().write(fd_, from, left); });
         const int failure = errno;
         lock.lock();
-        if (n < 0 && failure == EINTR)
-            continue;
         if (n <= 0) {
             error_ = n < 0 ? failure : EIO;
             changed_.notify_all();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "massage/system/pages.h"
+
 namespace massage {
 
 std::size_t availableMemory()
@@ -19,8 +21,7 @@ std::size_t availableMemory()
             return static_cast<std::size_t>(kib) * 1024;
     }
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
+    return pages > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize()) : 0;
 }
 
 } // namespace massage

@@ -109,12 +109,12 @@ std::size_t LineList::lineAt(std::size_t offset) const
     return block.breaksBefore + countBreaks(bytes);
 }
 
-void LineList::loadFromFile(const std::string& path, const Progress& progress)
+void LineList::loadFromFile(const std::string& path, const Progress& progress, EarlySave* early)
 {
-    setText(readTextFile(path, maxTextSize(), progress));
+    setText(readTextFile(path, maxTextSize(), progress, early));
 }
 
-void LineList::saveToFile(const std::string& path, const Progress& progress) const
+void LineList::saveToFile(const std::string& path, const Progress& progress, EarlySave* early) const
 {
     // The store's bytes go from its memfd straight to the disk, or to the file
     // inside the kernel; only the bytes typed since pass through user memory.
@@ -136,7 +136,7 @@ void LineList::saveToFile(const std::string& path, const Progress& progress) con
                     writer.write(span.bytes);
             });
         },
-        progress);
+        progress, text_.isMassaged() ? early : nullptr);
 }
 
 void LineList::setText(std::string_view text)

@@ -15,6 +15,8 @@
 
 namespace massage {
 
+class EarlySave;
+
 /// The text of one view, and the one copy of it: views draw straight from it
 /// through bytes(). Every line break in it is the pair CR LF; a lone CR or LF
 /// is an ordinary byte of its line. The text splits at its breaks into lines:
@@ -90,11 +92,14 @@ public:
     /// Replaces the text with the file's bytes, line breaks made CR LF. On
     /// failure (EFOpenError, EReadError, EInvalidOperation) or when progress
     /// asks to stop (Cancelled) the text and its index are kept as they were.
-    void loadFromFile(const std::string& path, const Progress& progress = {});
+    /// Begins early's save, where there is one.
+    void loadFromFile(const std::string& path, const Progress& progress = {}, EarlySave* early = nullptr);
     /// Writes the text byte for byte, safely replacing the file (see
     /// saveFileSafely); fails with EFCreateError or EWriteError, or stops
-    /// with Cancelled where progress asks to, the file as it was.
-    void saveToFile(const std::string& path, const Progress& progress = {}) const;
+    /// with Cancelled where progress asks to, the file as it was. A text that
+    /// is the massaged form of the one whose load early was given to, unedited
+    /// since, may take early's file instead.
+    void saveToFile(const std::string& path, const Progress& progress = {}, EarlySave* early = nullptr) const;
 
     /// Replaces the text with text, line breaks made CR LF. Fails with
     /// EInvalidOperation when that is longer than maxTextSize() or its memory
