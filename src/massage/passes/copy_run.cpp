@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "massage/passes/massage_pass.h"
+#include "massage/passes/source_load.h"
 #include "massage/rules/massage_rule.h"
 
 namespace massage {
@@ -44,7 +45,7 @@ void massageLines(
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
     std::string& lineIn, std::string& lineOut)
 {
-    source.loadFromFile(sourcePath);
+    loadSource(sourcePath, source, destination);
     massageLines(source, destination, lineIn, lineOut);
     destination.saveToFile(destPath);
 }

@@ -4,9 +4,16 @@
 
 #include <cstdio>
 
+#include "massage/system/system_calls.h"
+
 namespace massage {
 
 std::size_t availableMemory()
+{
+    return systemCalls().availableMemory();
+}
+
+std::size_t SystemCalls::availableMemory()
 {
     if (std::FILE* meminfo = std::fopen("/proc/meminfo", "re")) {
         char line[256];
