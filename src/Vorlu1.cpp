@@ -1,6 +1,7 @@
 #include "Vorlu1.h"
 
 #include "massage/passes/copy_run.h"
+#include "massage/passes/source_load.h"
 #include "platform/application/TApplication.h"
 #include "platform/application/TScreen.h"
 #include "platform/long_run/run_progress.h"
@@ -89,7 +90,7 @@ void TVorlf1::buDoLoadCopySaveClick(QObject*)
 {
     const RunProgress progress(this);
     try {
-        meSource->Lines().loadFromFile(stSourceFile, progress.callback());
+        massage::loadSource(stSourceFile, meSource->Lines(), meDest->Lines(), progress.callback());
         MassageLines(progress.callback());
         meDest->Lines().saveToFile(stDestFile, progress.callback());
     } catch (const massage::Cancelled&) {
