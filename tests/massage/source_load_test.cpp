@@ -85,9 +85,10 @@ TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
         const std::size_t available = kMemory - shown.size();
         const bool fitsBeside = bytes.size() <= testfiles::largestWith(available);
         const bool fitsInTheRoom = bytes.size() <= testfiles::largestWith(kMemory);
+        // The file as the last run left it, unless this one writes it.
         ::unlink((folder / "destination").c_str());
-        if (!written.empty())
-            testfiles::writeFile(folder / "destination", written);
+        testfiles::writeFile(folder / "destination", "before this run");
+        std::string before = "before this run";
 
         const testfiles::Outcome outcome = testfiles::outcomeOf([&] {
             massage::copyRun(folder / run.source, folder / "destination", source, destination, lineIn, lineOut);
@@ -97,6 +98,7 @@ TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
         if (*run.failure == '\0') {
             shown = normalised;
             written = reference::massagedLines(normalised);
+            before = written;
             if (same && !fitsBeside) {
                 EXPECT_EQ(source.baseStore(), storeBefore) << "the text the lists held was not kept";
             }
@@ -106,7 +108,7 @@ TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
         EXPECT_EQ(source.size(), shown.size());
         EXPECT_TRUE(source.text() == shown) << "the source list's text differs";
         EXPECT_TRUE(destination.text() == reference::massagedLines(shown)) << "the destination list's text differs";
-        EXPECT_TRUE(testfiles::readFile(folder / "destination") == written) << "the destination file differs";
+        EXPECT_TRUE(testfiles::readFile(folder / "destination") == before) << "the destination file differs";
         EXPECT_LE(testfiles::heldInMemfds(), testfiles::largestWith(kMemory))
             << "the lists hold more than the memory available";
     }
