@@ -2,6 +2,7 @@
 
 #include "massage/files/early_save.h"
 #include "massage/passes/copy_run.h"
+#include "massage/passes/source_load.h"
 #include "platform/application/TApplication.h"
 #include "platform/application/TScreen.h"
 #include "platform/long_run/run_progress.h"
@@ -92,7 +93,7 @@ void TVorlf1::buDoLoadCopySaveClick(QObject*)
     try {
         // The destination's file is written as the source loads, and put in place by the save.
         massage::EarlySave early(stSourceFile, stDestFile);
-        meSource->Lines().loadFromFile(stSourceFile, progress.callback(), &early);
+        massage::loadSource(stSourceFile, meSource->Lines(), meDest->Lines(), progress.callback(), &early);
         MassageLines(progress.callback());
         meDest->Lines().saveToFile(stDestFile, progress.callback(), &early);
     } catch (const massage::Cancelled&) {

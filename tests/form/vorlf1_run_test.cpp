@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include "../massage/small_machine.h"
 #include "../platform/message_box_catcher.h"
 #include "Vorlu1.h"
 #include "form_test_access.h"
 #include "form_test_files.h"
+#include "massage/system/system_calls.h"
 #include "platform/application/TApplication.h"
 
 class Vorlf1RunTest : public QObject {
@@ -41,6 +43,46 @@ private slots:
         QCOMPARE(FormTestAccess::lineOut(form), std::string("NX"));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QVERIFY(form.buDoLoadCopySave->Enabled());
+    }
+
+    void doItAgainTakesTheSizeTheFirstRunTook()
+    {
+        // Two thirds of what the machine has: beside the text the views hold
+        // after one run, no other of its size fits.
+        constexpr std::size_t kMemory = std::size_t { 24 } << 20;
+        testfiles::SmallMachine machine(kMemory);
+        const massage::ScopedSystemCalls inPlace(machine);
+        std::string text;
+        for (std::size_t i = 0; text.size() < kMemory / 3 * 2; ++i)
+            text += "line " + std::to_string(i) + " of a banana\r\n";
+        const QString source = folder_.filePath("large.txt");
+        const QString dest = folder_.filePath("out.txt");
+        writeFile(source, text);
+        TVorlf1 form;
+        FormTestAccess::choosePaths(form, source.toStdString(), dest.toStdString());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        std::string changed = text;
+        changed[changed.size() / 2] = 'n';
+        // Lines ending in CR LF: the rule alone, "a" dropped, "n" made "X".
+        const auto massaged = [](std::string bytes) {
+            std::erase(bytes, 'a');
+            std::replace(bytes.begin(), bytes.end(), 'n', 'X');
+            return bytes;
+        };
+        for (const std::string* run : { &text, &text, &changed, &text }) {
+            writeFile(source, *run);
+            QFile::remove(dest);
+            QTest::mouseClick(form.buDoLoadCopySave, Qt::LeftButton);
+            // A refused run would show its box within the click and wait
+            // there, until the test's time runs out. The event loop, back
+            // from the run, lets the window take clicks again.
+            QCoreApplication::processEvents();
+            QVERIFY(readFile(dest) == massaged(*run));
+            QVERIFY(form.meSource->Lines().text() == *run);
+            QVERIFY(form.meDest->Lines().text() == massaged(*run));
+        }
     }
 
     void failingRunIsShownInABoxAndTheWindowGoesOn()

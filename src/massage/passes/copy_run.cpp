@@ -4,6 +4,7 @@
 
 #include "massage/files/early_save.h"
 #include "massage/passes/massage_pass.h"
+#include "massage/passes/source_load.h"
 #include "massage/rules/massage_rule.h"
 
 namespace massage {
@@ -47,7 +48,7 @@ void copyRun(const std::string& sourcePath, const std::string& destPath, LineLis
 {
     // The save begins with the load, and only ends after the massage pass.
     EarlySave early(sourcePath, destPath);
-    source.loadFromFile(sourcePath, {}, &early);
+    loadSource(sourcePath, source, destination, {}, &early);
     massageLines(source, destination, lineIn, lineOut);
     destination.saveToFile(destPath, {}, &early);
 }

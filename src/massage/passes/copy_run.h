@@ -19,7 +19,8 @@ void massageLines(const LineList& source, LineList& destination, std::string& li
 
 /// The whole copy run: loads source from sourcePath, massages its lines into
 /// destination and saves that to destPath. A failing step ends the run with its
-/// exception: a failed load changes neither list nor any file; a failed save
+/// exception: a failed load changes no file, nor either list but where they
+/// let their text go for it (see loadSource); a failed save
 /// leaves the destination file as it was, both lists holding the new texts.
 void copyRun(const std::string& sourcePath, const std::string& destPath, LineList& source, LineList& destination,
     std::string& lineIn, std::string& lineOut);

@@ -5,10 +5,16 @@
 #include <cstdio>
 
 #include "massage/system/pages.h"
+#include "massage/system/system_calls.h"
 
 namespace massage {
 
 std::size_t availableMemory()
+{
+    return systemCalls().availableMemory();
+}
+
+std::size_t SystemCalls::availableMemory()
 {
     if (std::FILE* meminfo = std::fopen("/proc/meminfo", "re")) {
         char line[256];

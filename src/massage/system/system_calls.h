@@ -41,6 +41,8 @@ public:
     virtual int fsync(int fd);
     /// fdatasync(2).
     virtual int fdatasync(int fd);
+    /// The memory the system can give now, in bytes (see availableMemory()).
+    virtual std::size_t availableMemory();
 };
 
 /// The calls the core makes: the system's own, unless a ScopedSystemCalls put others in their place.

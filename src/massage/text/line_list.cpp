@@ -27,8 +27,9 @@ constexpr std::size_t kSmallEdit = std::size_t { 1 } << 20;
 /// massaged form's map of 8 bytes for each 4 KiB (0.2%), and the file's page
 /// cache, which the system takes back as it needs. An eighth of what is
 /// available is kept back for that and for the rest of the desktop, so that
-/// a text at the limit never drives the machine into swapping; a second run
-/// starts with the first one's source already taken out of what is available.
+/// a text at the limit never drives the machine into swapping. A second run
+/// starts with the first one's store taken out of what is available; the run
+/// lets it go first where the new text needs its room (see loadSource).
 std::size_t largestTextFor(std::size_t available)
 {
     return available - available / 8;
@@ -44,6 +45,11 @@ LineList::LineList(std::size_t maxTextSize)
 std::size_t LineList::maxTextSize() const
 {
     return fixedMaxTextSize_ ? *fixedMaxTextSize_ : largestTextFor(availableMemory());
+}
+
+std::size_t LineList::maxTextSizeWith(std::size_t freed) const
+{
+    return fixedMaxTextSize_ ? *fixedMaxTextSize_ : largestTextFor(availableMemory() + freed);
 }
 
 TextBudget LineList::roomToGrow(std::size_t kept, std::size_t added) const

@@ -43,6 +43,8 @@ public:
 
     /// The largest text a load or set takes now.
     std::size_t maxTextSize() const;
+    /// The largest text a load or set would take were freed bytes more memory available.
+    std::size_t maxTextSizeWith(std::size_t freed) const;
     /// Whether maxTextSize() follows the memory available rather than a size given.
     bool followsAvailableMemory() const { return !fixedMaxTextSize_; }
 
@@ -66,6 +68,9 @@ public:
     /// The store whose bytes are the whole text, as loaded or set and not
     /// edited since, for another list to show its massaged form; else null.
     std::shared_ptr<const TextStore> wholeStore() const;
+    /// The store the text's base is, or is the massaged form of (shared with
+    /// any other list that shows it); null for an empty base.
+    const TextStore* baseStore() const { return text_.baseStore(); }
     /// Whether the text was valid UTF-8 when it was last loaded or set (an
     /// empty text is). Edits do not change it: a view types into a text in the
     /// encoding it was decided to have.

@@ -44,6 +44,8 @@ public:
     const TextStore& store() const;
     /// The base where it is a store, else null.
     const std::shared_ptr<const TextStore>& sharedStore() const { return store_; }
+    /// The store the base is, or is the massaged form of; null for an empty base.
+    const TextStore* baseStore() const { return isMassaged() ? massaged_.source().get() : store_.get(); }
     /// Whether the base is a massaged form.
     bool isMassaged() const { return massaged_.source() != nullptr; }
     /// Whether the text is its base, as it was made, with no edit since.

@@ -1,0 +1,117 @@
+// Runs repeated on a machine whose memory available is small (see
+// small_machine.h). Each run's outcome, the lists' texts and the destination file
+// are held against a plain model of what each run must do.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "massage/errors.h"
+#include "massage/passes/copy_run.h"
+#include "massage/system/system_calls.h"
+#include "massage/text/line_list.h"
+#include "small_machine.h"
+#include "test_files.h"
+#include "text_reference.h"
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+constexpr std::size_t kMemory = 16 * kMiB;
+
+/// Lines of CR LF, size bytes in all, already normalised.
+std::string linesOf(std::size_t size, char mark)
+{
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += "line " + std::to_string(i) + " of a banana " + mark + "\r\n";
+    text.resize(size - 2);
+    return text + "\r\n";
+}
+
+struct RunCase {
+    const char* source; // the file to copy, of those the test writes
+    const char* failure; // the message of a run that fails; "" where it copies
+};
+
+TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
+{
+    testfiles::TempFolder folder;
+    const std::string nearTheLimit = linesOf(10 * kMiB, 'x'); // more than half of what is available
+    std::string changed = nearTheLimit;
+    changed[changed.size() - 5] ^= 1;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        { "near", nearTheLimit },
+        { "changed", changed },
+        { "larger", linesOf(15 * kMiB, 'y') }, // past what is available even without the old text
+        { "growing", std::string(7 * kMiB + kMiB / 2, '\n') }, // fits only once the old text went, then grows past it
+        { "small", linesOf(kMiB, 'z') },
+    };
+    for (const auto& [name, bytes] : files)
+        testfiles::writeFile(folder / name, bytes);
+    const RunCase runs[] = {
+        { "near", "" },
+        { "near", "" }, // the same bytes again, beside which nothing more fits
+        { "near", "" },
+        { "changed", "" },
+        { "larger", "Text exceeds memo capacity" },
+        { "near", "" },
+        { "growing", "Text exceeds memo capacity" },
+        { "near", "" },
+        { "small", "" },
+        { "changed", "" },
+    };
+
+    testfiles::SmallMachine machine(kMemory);
+    const massage::ScopedSystemCalls inPlace(machine);
+    massage::LineList source;
+    massage::LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    std::string shown; // the model: the source list's text, which the destination shows massaged
+    std::string written; // the model: the destination file
+    for (const RunCase& run : runs) {
+        SCOPED_TRACE(std::string("run of ") + run.source);
+        std::string bytes;
+        for (const auto& [name, fileBytes] : files)
+            if (name == run.source)
+                bytes = fileBytes;
+        const std::string normalised = reference::normalised(bytes);
+        const bool same = normalised == shown;
+        const massage::TextStore* const storeBefore = source.baseStore();
+        const std::size_t available = kMemory - shown.size();
+        const bool fitsBeside = bytes.size() <= testfiles::largestWith(available);
+        const bool fitsInTheRoom = bytes.size() <= testfiles::largestWith(kMemory);
+        // The file as the last run left it, unless this one writes it.
+        ::unlink((folder / "destination").c_str());
+        testfiles::writeFile(folder / "destination", "before this run");
+        std::string before = "before this run";
+
+        const testfiles::Outcome outcome = testfiles::outcomeOf([&] {
+            massage::copyRun(folder / run.source, folder / "destination", source, destination, lineIn, lineOut);
+        });
+
+        EXPECT_EQ(outcome.message, run.failure);
+        if (*run.failure == '\0') {
+            shown = normalised;
+            written = reference::massagedLines(normalised);
+            before = written;
+            if (same && !fitsBeside) {
+                EXPECT_EQ(source.baseStore(), storeBefore) << "the text the lists held was not kept";
+            }
+        } else if (!fitsBeside && fitsInTheRoom) {
+            shown.clear(); // the lists let their text go for the new one, which then failed
+        }
+        EXPECT_EQ(source.size(), shown.size());
+        EXPECT_TRUE(source.text() == shown) << "the source list's text differs";
+        EXPECT_TRUE(destination.text() == reference::massagedLines(shown)) << "the destination list's text differs";
+        EXPECT_TRUE(testfiles::readFile(folder / "destination") == before) << "the destination file differs";
+        EXPECT_LE(testfiles::heldInMemfds(), testfiles::largestWith(kMemory))
+            << "the lists hold more than the memory available";
+    }
+}
+
+} // namespace
