@@ -8,7 +8,6 @@
 
 #include "offscreen_screen.h"
 #include "platform/application/TScreen.h"
-#include "platform/form/form_reader.h"
 #include "test_form.h"
 
 namespace {
@@ -19,7 +18,6 @@ const char* const kChildFlag = "--place-and-show";
 int placeAndShow(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    FormReader::setTextHeightOverride(13);
     FormLayout layout = testLayout();
     layout.clientWidth = 488;
     layout.clientHeight = 328;

@@ -1,8 +1,10 @@
 // Reading a stored layout: names that must be known, the order of creation and
 // OnCreate, scaling to the display's text height, and the accelerators.
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 
+#include "offscreen_screen.h"
 #include "platform/form/TForm.h"
 #include "platform/form/form_reader.h"
 #include "test_form.h"
@@ -10,11 +12,28 @@
 using LayoutChange = std::function<void(FormLayout&)>;
 Q_DECLARE_METATYPE(LayoutChange)
 
+namespace {
+
+const char* const kChildFlag = "--build-and-measure";
+
+// In the child: builds the test form on this process's screen and prints the
+// text height its font renders at, buBravo's geometry, the client size and
+// the window's place.
+int buildAndMeasure(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    TTestForm form;
+    const QRect bravo = form.buBravo->geometry();
+    std::printf("%d %d %d %d %d %d %d %d %d\n", QFontMetrics(form.Font()).height(), bravo.x(), bravo.y(), bravo.width(),
+        bravo.height(), form.ClientWidth(), form.ClientHeight(), form.Left(), form.Top());
+    return 0;
+}
+
+} // namespace
+
 class FormReaderTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { FormReader::setTextHeightOverride(std::nullopt); }
-
     void unknownNameFailsAtStartUp_data()
     {
         QTest::addColumn<LayoutChange>("change");
@@ -78,27 +97,36 @@ private slots:
 
     void scaledToTheTextHeight_data()
     {
+        // Each case builds the form in a child process on a screen of the
+        // case's dots an inch, where its font renders at the case's height.
+        QTest::addColumn<int>("dpi");
         QTest::addColumn<int>("textHeight");
         QTest::addColumn<QRect>("buBravo");
         QTest::addColumn<QSize>("client");
-        QTest::newRow("as stored") << 13 << QRect(96, 30, 75, 25) << QSize(200, 100);
-        QTest::newRow("twice") << 26 << QRect(192, 60, 150, 50) << QSize(400, 200);
+        QTest::newRow("as stored") << 96 << 13 << QRect(96, 30, 75, 25) << QSize(200, 100);
+        QTest::newRow("twice") << 204 << 26 << QRect(192, 60, 150, 50) << QSize(400, 200);
         // 96 * 14 / 13 = 103.4, 30 * 14 / 13 = 32.3, 75 * 14 / 13 = 80.8, 25 * 14 / 13 = 26.9
-        QTest::newRow("rounded to the nearest") << 14 << QRect(103, 32, 81, 27) << QSize(215, 108);
-        QTest::newRow("smaller") << 10 << QRect(74, 23, 58, 19) << QSize(154, 77);
+        QTest::newRow("rounded to the nearest") << 108 << 14 << QRect(103, 32, 81, 27) << QSize(215, 108);
+        QTest::newRow("smaller") << 84 << 10 << QRect(74, 23, 58, 19) << QSize(154, 77);
     }
 
     void scaledToTheTextHeight()
     {
+        QFETCH(int, dpi);
         QFETCH(int, textHeight);
         QFETCH(QRect, buBravo);
         QFETCH(QSize, client);
-        FormReader::setTextHeightOverride(textHeight);
-        TTestForm form;
-        QCOMPARE(form.buBravo->geometry(), buBravo);
-        QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), client);
+        QTemporaryDir folder;
+        const QProcessEnvironment environment
+            = offscreenScreenEnvironment(folder, OffscreenScreen { .logicalDpi = dpi });
+        QVERIFY(!environment.isEmpty());
+        const QStringList numbers = childOutput(environment, { kChildFlag });
+        QCOMPARE(numbers.size(), 9);
+        QCOMPARE(numbers[0].toInt(), textHeight);
+        QCOMPARE(QRect(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(), numbers[4].toInt()), buBravo);
+        QCOMPARE(QSize(numbers[5].toInt(), numbers[6].toInt()), client);
         // The window's place on the screen is not scaled.
-        QCOMPARE(QPoint(form.Left(), form.Top()), QPoint(10, 20));
+        QCOMPARE(QPoint(numbers[7].toInt(), numbers[8].toInt()), QPoint(10, 20));
     }
 
     void fontStandsInForTheStoredOne()
@@ -172,5 +200,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormReaderTest)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kChildFlag) == 0)
+        return buildAndMeasure(argc, argv);
+    QApplication application(argc, argv);
+    FormReaderTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "form_reader_test.moc"

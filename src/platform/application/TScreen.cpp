@@ -21,16 +21,12 @@ int TScreen::Height() const
 
 QSize TScreen::size() const
 {
-    if (sizeOverride_)
-        return *sizeOverride_;
     const QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry().size() : QSize();
 }
 
 QRect TScreen::WorkAreaRect() const
 {
-    if (sizeOverride_)
-        return QRect(QPoint(0, 0), *sizeOverride_);
     const QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? primary->availableGeometry() : QRect();
 }

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QSize>
-#include <optional>
 
 /// The display the program runs on.
 class TScreen {
@@ -15,14 +14,8 @@ public:
     /// the desktop's panels and docks.
     QRect WorkAreaRect() const;
 
-    /// Lets a test choose the size the primary display is taken to have (its
-    /// work area then all of it); nothing goes back to the real display.
-    void setSizeOverride(std::optional<QSize> size) { sizeOverride_ = size; }
-
 private:
     QSize size() const;
-
-    std::optional<QSize> sizeOverride_;
 };
 
 /// The one screen object of the program.

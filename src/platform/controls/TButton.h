@@ -20,10 +20,6 @@ public:
     /// A disabled button takes neither clicks, nor the focus, nor its accelerator.
     void setEnabled(bool on) { QPushButton::setEnabled(on); }
 
-    /// Place in the window's Tab order, lowest first; -1 until set.
-    int TabOrder() const { return tabOrder_; }
-    void setTabOrder(int order) { tabOrder_ = order; }
-
     /// Called on every click; a failure it raises is shown by the application object.
     const TNotifyEvent& OnClick() const { return onClick_; }
     void setOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
@@ -34,6 +30,5 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int tabOrder_ = -1;
     TNotifyEvent onClick_;
 };

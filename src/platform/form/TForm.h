@@ -26,9 +26,7 @@ public:
 
     /// Size of the client area, the window without its frame.
     int ClientWidth() const { return width(); }
-    void setClientWidth(int width) { resize(width, height()); }
     int ClientHeight() const { return height(); }
-    void setClientHeight(int height) { resize(width(), height); }
 
     /// The window's caption, as local 8-bit bytes.
     std::string Caption() const;

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::optional<int>& textHeightOverride()
-{
-    static std::optional<int> height;
-    return height;
-}
-
 QColor colorNamed(const std::string& name)
 {
     const QPalette system = QApplication::palette();
@@ -70,11 +64,6 @@ FormReader::FormReader(TForm& form, const FieldTable& fields, const HandlerTable
 {
 }
 
-void FormReader::setTextHeightOverride(std::optional<int> height)
-{
-    textHeightOverride() = height;
-}
-
 int FormReader::Scale::operator()(int value) const
 {
     // Rounded to the nearest pixel, halves away from zero.
@@ -102,8 +91,9 @@ FormReader::Scale FormReader::readWindowSettings(const FormLayout& layout)
     form_.setColor(colorNamed(layout.color));
     form_.setCaption(layout.caption);
 
-    const int textHeight = textHeightOverride().value_or(QFontMetrics(form_.font()).height());
-    const Scale scale { textHeight, layout.textHeight };
+    // The text height the display renders the form's font at, against the
+    // one the layout was made at, decides the scale.
+    const Scale scale { QFontMetrics(form_.font()).height(), layout.textHeight };
     // The frame belongs to the window system: the stored outer size follows
     // from the client size, which is what the controls need.
     form_.move(layout.left, layout.top);
@@ -127,10 +117,8 @@ QObject* FormReader::readComponent(const ComponentLayout& component, const Scale
         label->setShowAccelChar(component.showAccelChar);
         label->setCaption(component.caption);
     }
-    if (auto* button = dynamic_cast<TButton*>(created)) {
+    if (auto* button = dynamic_cast<TButton*>(created))
         button->setCaption(component.caption);
-        button->setTabOrder(component.tabOrder);
-    }
     if (auto* memo = dynamic_cast<TMemo*>(created))
         memo->Lines().setText(joinedLines(component.lines));
 

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,6 @@ public:
     /// it has none). Fails with ELayoutError on a name that the layout or the
     /// tables do not know, or on a field that no component fills.
     TNotifyEvent read(const FormLayout& layout);
-
-    /// Lets a test choose the text height the display is taken to render a
-    /// form's font at (which decides the layout's scale); nothing measures it again.
-    static void setTextHeightOverride(std::optional<int> height);
 
 private:
     /// Layout pixels to screen pixels: multiplier / divisor, rounded to the nearest.
