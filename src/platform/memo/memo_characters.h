@@ -32,7 +32,7 @@ Character characterAt(std::string_view bytes, std::size_t at, Encoding encoding)
 std::size_t characterStartBefore(std::string_view bytes, std::size_t at, Encoding encoding);
 
 /// The first character start at or after byte at, for a place that may lie
-/// inside a character (a window cut out of a long line): skips the rest of a
+/// inside a character (an excerpt of a long line): skips the rest of a
 /// multi-byte sequence and any combining marks, as far as bytes reaches.
 std::size_t characterStartFrom(std::string_view bytes, std::size_t at, Encoding encoding);
 

@@ -27,20 +27,20 @@ Kind kindOf(std::string_view bytes, std::size_t at, Encoding encoding)
     return isWordCharacter(code) ? Kind::Word : Kind::Other;
 }
 
-/// A window of a line read for a word: from `from`, at most kWordLimit
+/// An excerpt of a line read for a word: from `from`, at most kWordLimit
 /// bytes either side of a place.
-struct Window {
+struct Excerpt {
     std::size_t from;
     std::string_view bytes;
 };
 
-Window windowAround(const LineLayout& layout, std::size_t before, std::size_t after, std::size_t at)
+Excerpt excerptAround(const LineLayout& layout, std::size_t before, std::size_t after, std::size_t at)
 {
     const std::size_t from = at > before ? at - before : 0;
     return { from, layout.bytes(from, std::min(layout.length(), at + after)) };
 }
 
-/// The first character boundary at or after byte, for a window that may have been cut inside a character.
+/// The first character boundary at or after byte, for an excerpt that may have been cut inside a character.
 std::size_t boundaryFrom(const LineLayout& layout, std::size_t byte)
 {
     if (byte == layout.length())
@@ -108,17 +108,17 @@ TextPos MemoEditor::wordLeft(TextPos pos) const
     if (at == 0)
         return stepLeft(pos);
     const Encoding encoding = layout.encoding();
-    const Window window = windowAround(layout, kWordLimit, 0, at);
-    std::size_t i = at - window.from;
-    const auto before = [&] { return characterStartBefore(window.bytes, i, encoding); };
-    while (i > 0 && kindOf(window.bytes, before(), encoding) == Kind::Blank)
+    const Excerpt excerpt = excerptAround(layout, kWordLimit, 0, at);
+    std::size_t i = at - excerpt.from;
+    const auto before = [&] { return characterStartBefore(excerpt.bytes, i, encoding); };
+    while (i > 0 && kindOf(excerpt.bytes, before(), encoding) == Kind::Blank)
         i = before();
     if (i > 0) {
-        const Kind kind = kindOf(window.bytes, before(), encoding);
-        while (i > 0 && kindOf(window.bytes, before(), encoding) == kind)
+        const Kind kind = kindOf(excerpt.bytes, before(), encoding);
+        while (i > 0 && kindOf(excerpt.bytes, before(), encoding) == kind)
             i = before();
     }
-    return { pos.line, layout.start() + boundaryFrom(layout, window.from + i) };
+    return { pos.line, layout.start() + boundaryFrom(layout, excerpt.from + i) };
 }
 
 TextPos MemoEditor::wordRight(TextPos pos) const
@@ -128,17 +128,17 @@ TextPos MemoEditor::wordRight(TextPos pos) const
     if (at == layout.length())
         return stepRight(pos);
     const Encoding encoding = layout.encoding();
-    const Window window = windowAround(layout, 0, kWordLimit, at);
+    const Excerpt excerpt = excerptAround(layout, 0, kWordLimit, at);
     std::size_t i = 0;
-    const Kind kind = kindOf(window.bytes, 0, encoding);
+    const Kind kind = kindOf(excerpt.bytes, 0, encoding);
     if (kind != Kind::Blank)
-        while (i < window.bytes.size() && kindOf(window.bytes, i, encoding) == kind)
-            i += characterAt(window.bytes, i, encoding).length;
-    while (i < window.bytes.size() && kindOf(window.bytes, i, encoding) == Kind::Blank)
-        i += characterAt(window.bytes, i, encoding).length;
+        while (i < excerpt.bytes.size() && kindOf(excerpt.bytes, i, encoding) == kind)
+            i += characterAt(excerpt.bytes, i, encoding).length;
+    while (i < excerpt.bytes.size() && kindOf(excerpt.bytes, i, encoding) == Kind::Blank)
+        i += characterAt(excerpt.bytes, i, encoding).length;
     std::size_t end = at + i;
     if (end < layout.length())
-        end = layout.characterStart(end); // a window cut inside a character
+        end = layout.characterStart(end); // an excerpt cut inside a character
     return { pos.line, layout.start() + std::max(end, layout.nextBoundary(at)) };
 }
 
@@ -222,21 +222,21 @@ void MemoEditor::selectWordAt(std::size_t line, std::size_t column)
         at = layout.previousBoundary(at);
     }
     const Encoding encoding = layout.encoding();
-    const Window window = windowAround(layout, kWordLimit, kWordLimit, at);
-    const std::size_t here = at - window.from;
-    const Kind kind = kindOf(window.bytes, here, encoding);
+    const Excerpt excerpt = excerptAround(layout, kWordLimit, kWordLimit, at);
+    const std::size_t here = at - excerpt.from;
+    const Kind kind = kindOf(excerpt.bytes, here, encoding);
     std::size_t from = here;
-    std::size_t to = here + characterAt(window.bytes, here, encoding).length;
+    std::size_t to = here + characterAt(excerpt.bytes, here, encoding).length;
     if (kind != Kind::Other) {
-        while (from > 0 && kindOf(window.bytes, characterStartBefore(window.bytes, from, encoding), encoding) == kind)
-            from = characterStartBefore(window.bytes, from, encoding);
-        while (to < window.bytes.size() && kindOf(window.bytes, to, encoding) == kind)
-            to += characterAt(window.bytes, to, encoding).length;
+        while (from > 0 && kindOf(excerpt.bytes, characterStartBefore(excerpt.bytes, from, encoding), encoding) == kind)
+            from = characterStartBefore(excerpt.bytes, from, encoding);
+        while (to < excerpt.bytes.size() && kindOf(excerpt.bytes, to, encoding) == kind)
+            to += characterAt(excerpt.bytes, to, encoding).length;
     }
-    std::size_t last = window.from + to;
+    std::size_t last = excerpt.from + to;
     if (last < layout.length())
-        last = std::max(layout.characterStart(last), at + 1); // a window cut inside a character
-    moveTo({ line, layout.start() + boundaryFrom(layout, window.from + from) }, false);
+        last = std::max(layout.characterStart(last), at + 1); // an excerpt cut inside a character
+    moveTo({ line, layout.start() + boundaryFrom(layout, excerpt.from + from) }, false);
     moveTo({ line, layout.start() + last }, true);
 }
 

@@ -26,7 +26,7 @@ std::string_view LineLayout::bytes(std::size_t from, std::size_t to) const
 {
     if (!isLong())
         return whole_.substr(from, to - from);
-    return lines_.bytes(start_ + from, to - from, window_);
+    return lines_.bytes(start_ + from, to - from, excerpt_);
 }
 
 std::size_t LineLayout::columnOf(std::size_t byte) const

@@ -51,7 +51,7 @@ private:
     Encoding encoding_;
     std::string wholeBuffer_;
     std::string_view whole_; // a short line, whole
-    mutable std::string window_;
+    mutable std::string excerpt_; // a long line's bytes around a place
 };
 
 } // namespace memo

@@ -9,15 +9,15 @@ namespace memo {
 
 namespace {
 
-// Enough past the end of a window to finish a UTF-8 sequence or see the LF of a CR.
+// Enough past the end of an excerpt to finish a UTF-8 sequence or see the LF of a CR.
 constexpr std::size_t kLookAhead = 3;
 
-/// Converts the bytes of window that start before stop (a character or a CR LF
-/// may reach past it, as far as window goes), handing out(data, length) each
-/// run of UTF-8 with LF breaks; returns how many bytes of window it took.
-template <class Out> std::size_t convert(std::string_view window, std::size_t stop, bool utf8, Out&& out)
+/// Converts the bytes of excerpt that start before stop (a character or a CR LF
+/// may reach past it, as far as excerpt goes), handing out(data, length) each
+/// run of UTF-8 with LF breaks; returns how many bytes of excerpt it took.
+template <class Out> std::size_t convert(std::string_view excerpt, std::size_t stop, bool utf8, Out&& out)
 {
-    const char* data = window.data();
+    const char* data = excerpt.data();
     std::size_t at = 0;
     while (at < stop) {
         std::size_t run = at;
@@ -33,12 +33,12 @@ template <class Out> std::size_t convert(std::string_view window, std::size_t st
         const auto byte = static_cast<unsigned char>(data[at]);
         if (byte == '\r') {
             // The CR of a break goes; its LF starts the next run.
-            if (at + 1 >= window.size() || data[at + 1] != '\n')
+            if (at + 1 >= excerpt.size() || data[at + 1] != '\n')
                 out(data + at, 1);
             ++at;
             continue;
         }
-        const ShownCode shown = shownCodeAt(window, at, utf8 ? Encoding::Utf8 : Encoding::Latin1);
+        const ShownCode shown = shownCodeAt(excerpt, at, utf8 ? Encoding::Utf8 : Encoding::Latin1);
         char sequence[4];
         out(sequence, encodeUtf8(shown.code, sequence));
         at += shown.length;
@@ -59,7 +59,7 @@ SelectionBytes::SelectionBytes(
 {
 }
 
-SelectionBytes::State SelectionBytes::step(std::size_t budget)
+SelectionBytes::State SelectionBytes::takeTurn(std::size_t budget)
 {
     if (counting_) {
         advance(budget);
@@ -82,12 +82,12 @@ void SelectionBytes::advance(std::size_t budget)
     const std::size_t end = std::min(last_, at_ + std::max<std::size_t>(budget, 1));
     while (at_ < end) {
         const std::size_t length = std::min(end - at_, std::size_t { 1 } << 20);
-        const std::string_view window = lines_.bytes(at_, std::min(length + kLookAhead, last_ - at_), buffer_);
+        const std::string_view excerpt = lines_.bytes(at_, std::min(length + kLookAhead, last_ - at_), buffer_);
         if (counting_) {
-            at_ += convert(window, length, utf8_, [this](const char*, std::size_t n) { size_ += n; });
+            at_ += convert(excerpt, length, utf8_, [this](const char*, std::size_t n) { size_ += n; });
         } else {
             char* out = bytes_.data() + size_;
-            at_ += convert(window, length, utf8_, [&out](const char* data, std::size_t n) {
+            at_ += convert(excerpt, length, utf8_, [&out](const char* data, std::size_t n) {
                 std::memcpy(out, data, n);
                 out += n;
             });

@@ -27,12 +27,12 @@ public:
     /// at a time is not promised); Done once bytes() is whole, TooLarge when
     /// the UTF-8 text would pass maxBytes. Fails with std::bad_alloc, to be
     /// called again only after a new start. The text must be as it was at the start.
-    State step(std::size_t budget);
-    /// The bytes, whole once step() said Done.
+    State takeTurn(std::size_t budget);
+    /// The bytes, whole once takeTurn() said Done.
     const QByteArray& bytes() const { return bytes_; }
 
 private:
-    /// Reads the next window of at most budget bytes, counting or filling.
+    /// Reads the next excerpt of at most budget bytes, counting or filling.
     void advance(std::size_t budget);
 
     const massage::LineList& lines_;

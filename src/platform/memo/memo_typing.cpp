@@ -106,7 +106,7 @@ std::optional<QByteArray> MemoTyping::bytesAtOnce(const SelectionKey& key) const
     try {
         SelectionBytes builder(memo_.lines_, key.first, key.last, maxCopyBytes());
         for (;;) {
-            const SelectionBytes::State state = builder.step(limits_.atOnceBytes);
+            const SelectionBytes::State state = builder.takeTurn(limits_.atOnceBytes);
             if (state == SelectionBytes::State::Done)
                 return builder.bytes();
             if (state == SelectionBytes::State::TooLarge)
@@ -172,7 +172,7 @@ void MemoTyping::work()
         // belong together: the copy is refused rather than made of both.
         if (copy->key.textVersion == memo_.textVersion_) {
             try {
-                state = copy->bytes->step(limits_.stepBytes);
+                state = copy->bytes->takeTurn(limits_.turnBytes);
             } catch (const std::bad_alloc&) {
                 state = SelectionBytes::State::TooLarge;
             }

@@ -20,14 +20,15 @@ class TMemo;
 namespace memo {
 
 /// The sizes a view's copies to the clipboard go by; a test makes them small
-/// so that a copy of a few lines is made in steps, as a large one is.
+/// so that a copy of a few lines is made in turns, as a large one is.
 struct CopyLimits {
     /// A selection up to this size is made into clipboard bytes at once: a few
     /// milliseconds, so that a small copy is on the clipboard when Ctrl+C returns.
     std::size_t atOnceBytes = std::size_t { 4 } << 20;
-    /// What a copy made in the background reads between two looks at the
-    /// window's events: a few milliseconds of work, so that the window answers at once.
-    std::size_t stepBytes = std::size_t { 8 } << 20;
+    /// What a copy made in the background reads in one turn, between two
+    /// looks at the window's events: a few milliseconds of work, so that the
+    /// window answers at once.
+    std::size_t turnBytes = std::size_t { 8 } << 20;
     /// The largest clipboard text (UTF-8 bytes); 0 for what the view's list
     /// would take as a text now (see MemoTyping::maxCopyBytes()).
     std::size_t largestBytes = 0;
@@ -38,7 +39,7 @@ struct CopyLimits {
 /// is refused with a beep when the view is read-only or the text cannot take it.
 ///
 /// A selection of a few MiB (CopyLimits) reaches the clipboard at once. A larger one is
-/// built a slice at a time between the window's events, and takes the
+/// built in turns between the window's events, and takes the
 /// clipboard (or PRIMARY) when whole, the old content staying until then; a
 /// Cut deletes it then. A selection whose clipboard bytes would pass
 /// maxCopyBytes(), or that the memory cannot hold, or whose text changes

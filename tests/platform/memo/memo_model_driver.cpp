@@ -74,17 +74,19 @@ QString qtText(std::string_view utf8)
 /// One user, one view, one model.
 class Driver {
 public:
-    explicit Driver(Input& input)
+    Driver(Input& input, TMemo& view)
         : input_(input)
-        , view_(nullptr, kLimits)
+        , view_(view)
     {
         const QFontMetricsF metrics(view_.font());
         cellWidth_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
         cellHeight_ = std::ceil(metrics.height());
-        // Never shown: drawing costs most of a run and is not compared, and
-        // keys, the mouse and a screen reader reach a hidden view alike.
-        view_.resize(static_cast<int>(40 * cellWidth_) + 2 * view_.frameWidth(),
-            static_cast<int>(8 * cellHeight_) + 2 * view_.frameWidth());
+        // A triple-click ends what a double-click of the last sequence began;
+        // the load that comes first puts everything else back as it was.
+        const QPointF corner(1, 1);
+        for (const QEvent::Type type : { QEvent::MouseButtonDblClick, QEvent::MouseButtonPress })
+            mouse(type, corner, Qt::LeftButton, Qt::NoModifier);
+        mouse(QEvent::MouseButtonRelease, corner, Qt::NoButton, Qt::NoModifier);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         clipboard_ = "before";
     }
@@ -92,6 +94,7 @@ public:
     std::string run()
     {
         load();
+        drain();
         std::string difference = differences();
         while (difference.empty() && !input_.empty()) {
             act();
@@ -525,7 +528,7 @@ private:
     }
 
     Input& input_;
-    TMemo view_;
+    TMemo& view_;
     ViewModel model_;
     std::string clipboard_; // the bytes the clipboard should hold
     qreal cellWidth_ = 1;
@@ -548,8 +551,18 @@ std::string runUserSequence(const std::uint8_t* data, std::size_t size)
         return true;
     }();
     (void)prepared;
+    // One view for every sequence, made once: making one costs more than most sequences.
+    static TMemo* const view = [] {
+        auto* made = new TMemo(nullptr, kLimits);
+        // Never shown: drawing costs most of a run and is not compared, and
+        // keys, the mouse and a screen reader reach a hidden view alike.
+        const QFontMetricsF metrics(made->font());
+        made->resize(static_cast<int>(40 * metrics.horizontalAdvance(QLatin1Char('0'))) + 2 * made->frameWidth(),
+            static_cast<int>(8 * std::ceil(metrics.height())) + 2 * made->frameWidth());
+        return made;
+    }();
     Input input(data, size);
-    Driver driver(input);
+    Driver driver(input, *view);
     return driver.run();
 }
 

@@ -14,7 +14,7 @@ namespace memo_model {
 
 /// The copy limits of the views driven: small, so that a copy of a few lines
 /// is made in the background and a few KiB are past the largest.
-inline constexpr memo::CopyLimits kLimits { .atOnceBytes = 64, .stepBytes = 16, .largestBytes = 2048 };
+inline constexpr memo::CopyLimits kLimits { .atOnceBytes = 64, .turnBytes = 16, .largestBytes = 2048 };
 
 /// Drives a new view through the actions the input spells out (a load first),
 /// comparing it with the model after each: text, caret, selection, line
