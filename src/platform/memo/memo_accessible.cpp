@@ -72,6 +72,47 @@ std::pair<qsizetype, qsizetype> segmentIn(const QString& text, qsizetype at, QTe
     return { first, last < 0 ? text.size() : last };
 }
 
+bool isContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+/// Where the bytes whose reading an edit at offset may change begin. A CR
+/// just before it may make a break with an LF the edit puts next to it, or
+/// stop making one. In a UTF-8 text, the bytes of a sequence cut short just
+/// before it (up to three bytes of 0x80 and above, from one that is no
+/// continuation byte) may become a valid sequence with what the edit puts
+/// next to them.
+std::size_t editReachBefore(const LineList& lines, std::size_t offset)
+{
+    std::size_t from = offset;
+    if (lines.isUtf8()) {
+        for (std::size_t back = 1; back <= 3 && back <= offset; ++back) {
+            const char byte = byteOf(lines, offset - back);
+            if (static_cast<unsigned char>(byte) < 0x80)
+                break;
+            if (!isContinuation(byte)) {
+                from = offset - back;
+                break;
+            }
+        }
+    }
+    return from == offset && offset > 0 && byteOf(lines, offset - 1) == '\r' ? offset - 1 : from;
+}
+
+/// Where the bytes whose reading an edit that ends at end may change end: an
+/// LF just after it, or up to three continuation bytes that may end a
+/// sequence the edit begins.
+std::size_t editReachAfter(const LineList& lines, std::size_t end)
+{
+    if (end < lines.size() && byteOf(lines, end) == '\n')
+        return end + 1;
+    std::size_t to = end;
+    while (lines.isUtf8() && to < lines.size() && to < end + 3 && isContinuation(byteOf(lines, to)))
+        ++to;
+    return to;
+}
+
 void post(QAccessibleEvent&& event)
 {
     QAccessible::updateAccessibility(&event);
@@ -275,12 +316,8 @@ std::function<void()> MemoAccessible::prepareEdit(
     if (accessible == nullptr)
         return {};
     const LineList& lines = memo.Lines();
-    // A CR just before the edit, or an LF just after it, may make or part a
-    // break with what the edit puts next to it: the reader's text of those
-    // bytes changes too, so they are read with the edit.
-    const std::size_t from = offset > 0 && byteOf(lines, offset - 1) == '\r' ? offset - 1 : offset;
-    const std::size_t end = offset + erased;
-    const std::size_t to = end < lines.size() && byteOf(lines, end) == '\n' ? end + 1 : end;
+    const std::size_t from = editReachBefore(lines, offset);
+    const std::size_t to = editReachAfter(lines, offset + erased);
     std::string buffer;
     const memo::TextAroundEdit around {
         lines.bytes(from, std::min(to - from, memo::kAnnouncedBytes + memo::kAnnouncedLookAhead), buffer), to - from,

@@ -27,14 +27,15 @@ constexpr std::size_t kAnnouncedLookAhead = 4;
 /// kAnnouncedBytes + kAnnouncedLookAhead of them.
 QString announcedStart(std::string_view bytes, std::size_t length, Encoding encoding);
 
-/// A text's bytes around an edit about to be made: from the CR just before
-/// the edit, if there is one, through the bytes it erases to the LF just
-/// after them, if there is one: what the edit may change the reading of, as
-/// it may make or part a break.
+/// A text's bytes around an edit about to be made: those whose reading the
+/// edit may change, the bytes it erases and next to them what may make or
+/// part a break (a CR before, an LF after) or a UTF-8 sequence with what it
+/// puts there. They start and end where characters do, before the edit and
+/// after it.
 struct TextAroundEdit {
     std::string_view bytes; // all length of them, or at least kAnnouncedBytes + kAnnouncedLookAhead
     std::size_t length;
-    std::size_t editAt; // where the edit starts in them: 1 after a CR, else 0
+    std::size_t editAt; // where the edit starts in them
     std::size_t erased; // bytes the edit erases from editAt
 };
 

@@ -19,9 +19,9 @@ constexpr std::size_t kLookAhead = 4;
 // break may now start or end across its edges. Checkpoints this near it go.
 constexpr std::size_t kEditReach = 8;
 // Behind an edit, the checkpoints move by what a count of the bytes between
-// them and the last one ahead of it finds; past this many bytes (a large
+// them and the last one ahead of it finds; past this many spacings (a large
 // paste) they go instead, to be made again when a reader gets there.
-constexpr std::size_t kLongestRecount = 4 * ReaderOffsets::kSpacing;
+constexpr std::size_t kLongestRecount = 4;
 
 struct Count {
     std::size_t bytes;
@@ -57,15 +57,16 @@ Count count(std::string_view bytes, std::size_t stop, std::size_t limit)
 }
 
 /// Counts the characters of lines from byte from, a character start, until
-/// byte to (or the text's end) is reached or a character would take the count past limit.
-Count countFrom(const LineList& lines, std::size_t from, std::size_t to, std::size_t limit)
+/// byte to (or the text's end) is reached or a character would take the
+/// count past limit; reads at most spacing bytes at a time.
+Count countFrom(const LineList& lines, std::size_t from, std::size_t to, std::size_t limit, std::size_t spacing)
 {
     to = std::min(to, lines.size());
     std::string buffer;
     Count counted { 0, 0 };
     while (from + counted.bytes < to && counted.units < limit) {
         const std::size_t at = from + counted.bytes;
-        const std::size_t length = std::min(ReaderOffsets::kSpacing, to - at);
+        const std::size_t length = std::min(spacing, to - at);
         const std::string_view bytes = lines.bytes(at, std::min(length + kLookAhead, lines.size() - at), buffer);
         const Count part = count(bytes, length, limit - counted.units);
         if (part.bytes == 0)
@@ -99,6 +100,11 @@ std::size_t latin1ByteAt(const LineList& lines, std::size_t offset)
 
 } // namespace
 
+std::size_t ReaderOffsets::unitsBetween(const LineList& lines, std::size_t from, std::size_t to) const
+{
+    return countFrom(lines, from, to, std::numeric_limits<std::size_t>::max(), spacing_).units;
+}
+
 void ReaderOffsets::follow(std::uint64_t version)
 {
     if (version_ == version)
@@ -112,7 +118,7 @@ template <class Done> void ReaderOffsets::extend(const LineList& lines, Done&& d
     while (checkpoints_.back().byte < lines.size() && !done(checkpoints_.back())) {
         const Checkpoint last = checkpoints_.back();
         const Count counted
-            = countFrom(lines, last.byte, last.byte + kSpacing, std::numeric_limits<std::size_t>::max());
+            = countFrom(lines, last.byte, last.byte + spacing_, std::numeric_limits<std::size_t>::max(), spacing_);
         checkpoints_.push_back({ last.byte + counted.bytes, last.offset + counted.units });
     }
 }
@@ -131,7 +137,7 @@ std::size_t ReaderOffsets::offsetOf(const LineList& lines, std::uint64_t version
     follow(version);
     extend(lines, [byte](const Checkpoint& last) { return last.byte >= byte; });
     const Checkpoint& from = checkpointBefore(byte);
-    return from.offset + countFrom(lines, from.byte, byte, std::numeric_limits<std::size_t>::max()).units;
+    return from.offset + unitsBetween(lines, from.byte, byte);
 }
 
 std::size_t ReaderOffsets::byteAt(const LineList& lines, std::uint64_t version, std::size_t offset)
@@ -143,7 +149,7 @@ std::size_t ReaderOffsets::byteAt(const LineList& lines, std::uint64_t version, 
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
         [](std::size_t value, const Checkpoint& checkpoint) { return value < checkpoint.offset; });
     const Checkpoint& from = *std::prev(after);
-    return from.byte + countFrom(lines, from.byte, lines.size(), offset - from.offset).bytes;
+    return from.byte + countFrom(lines, from.byte, lines.size(), offset - from.offset, spacing_).bytes;
 }
 
 void ReaderOffsets::edited(const LineList& lines, std::uint64_t before, std::uint64_t after, std::size_t offset,
@@ -159,15 +165,14 @@ void ReaderOffsets::edited(const LineList& lines, std::uint64_t before, std::uin
     const auto behind = std::lower_bound(ahead, checkpoints_.end(), offset + erased + kEditReach,
         [](const Checkpoint& checkpoint, std::size_t value) { return checkpoint.byte < value; });
     const Checkpoint last = *std::prev(ahead);
-    if (behind == checkpoints_.end() || behind->byte - erased + inserted - last.byte > kLongestRecount) {
+    if (behind == checkpoints_.end() || behind->byte - erased + inserted - last.byte > kLongestRecount * spacing_) {
         checkpoints_.erase(ahead, checkpoints_.end());
         return;
     }
     // Bytes behind the edit are read as they were: its first checkpoint
     // still starts a character and a count reaches it.
     const std::size_t moved = behind->byte - erased + inserted;
-    const std::size_t movedOffset
-        = last.offset + countFrom(lines, last.byte, moved, std::numeric_limits<std::size_t>::max()).units;
+    const std::size_t movedOffset = last.offset + unitsBetween(lines, last.byte, moved);
     const std::size_t shiftFrom = behind->offset;
     const std::size_t shiftFromByte = behind->byte;
     for (auto checkpoint = behind; checkpoint != checkpoints_.end(); ++checkpoint) {

@@ -14,16 +14,22 @@ namespace memo {
 /// "\n"). In a Latin-1 text an offset follows from the line index (a byte,
 /// less the breaks before it). In a UTF-8 text it is counted from the nearest
 /// checkpoint at or before it: a byte and the offset there, one about every
-/// kSpacing bytes, made when first passed and kept for one version of the
+/// spacing bytes, made when first passed and kept for one version of the
 /// text. An edit the view makes keeps the checkpoints ahead of it and moves
 /// those behind it; any other change lets them all go. So a reader that asks
 /// about the same part of a large text again, or about a place just typed
-/// at, costs a count of at most kSpacing bytes; only the first question
+/// at, costs a count of at most that many bytes; only the first question
 /// about the far end of a new text reads the text up to there.
 class ReaderOffsets {
 public:
-    /// Bytes between two checkpoints.
+    /// Bytes between two checkpoints in the view.
     static constexpr std::size_t kSpacing = 64 * 1024;
+
+    /// Offsets with a checkpoint about every spacing bytes (> 0).
+    explicit ReaderOffsets(std::size_t spacing = kSpacing)
+        : spacing_(spacing)
+    {
+    }
 
     /// The reader's offset of byte (<= lines.size(), where a character
     /// starts; a place between a CR and its LF counts the CR as the break)
@@ -46,6 +52,8 @@ private:
         std::size_t offset;
     };
 
+    /// The reader's units of lines from byte from, a character start, to byte to (a character start).
+    std::size_t unitsBetween(const massage::LineList& lines, std::size_t from, std::size_t to) const;
     /// Lets the checkpoints go unless they are of version.
     void follow(std::uint64_t version);
     /// Adds checkpoints past the last until the last one is at the text's end or done(last).
@@ -53,6 +61,7 @@ private:
     /// The last checkpoint whose byte is at or before byte.
     const Checkpoint& checkpointBefore(std::size_t byte) const;
 
+    std::size_t spacing_;
     std::optional<std::uint64_t> version_;
     std::vector<Checkpoint> checkpoints_ { { 0, 0 } };
 };

@@ -1,0 +1,152 @@
+// A screen reader's offsets in a UTF-8 text, found from checkpoints kept
+// across the view's edits, against a plain count from the start of the text
+// written here: random texts of letters, breaks, lone CRs and LFs, sequences
+// of two to four bytes and invalid bytes, edited at random places.
+#include <QtTest>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "massage/text/line_list.h"
+#include "platform/reading/reader_offsets.h"
+
+namespace {
+
+/// The length of the valid UTF-8 sequence at i of text, or 0: decoded and
+/// held to the limits of a code point here, not by the program's tables.
+std::size_t validLength(const std::string& text, std::size_t i)
+{
+    const auto first = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (first < 0x80)
+        return 1;
+    if (first >= 0xC0 && first < 0xE0) {
+        length = 2;
+        code = first & 0x1F;
+    } else if (first >= 0xE0 && first < 0xF0) {
+        length = 3;
+        code = first & 0x0F;
+    } else if (first >= 0xF0 && first < 0xF8) {
+        length = 4;
+        code = first & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const char32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (code < least[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+/// Where each character of text starts, and the reader's offset there: a
+/// break one character, an invalid byte one, a code point past the first
+/// plane two units; the end last.
+std::vector<std::pair<std::size_t, std::size_t>> characters(const std::string& text)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        starts.emplace_back(i, offset);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            i += 2;
+            ++offset;
+            continue;
+        }
+        const std::size_t length = validLength(text, i);
+        offset += length == 4 ? 2 : 1;
+        i += length == 0 ? 1 : length;
+    }
+    starts.emplace_back(text.size(), offset);
+    return starts;
+}
+
+const char* const kPieces[] = { "a", "b", "c", "d", " ", "\r\n", "\r", "\n", "\xc3\xa9", "\xe6\x97\xa5",
+    "\xf0\x9f\x98\x80", "\x80", "\xe2\x82", "\xf5", "\xc0\x80", "\xed\xa0\x80", "\xe2", "\x82\xac" };
+
+std::string randomBytes(std::mt19937_64& random, std::size_t pieces)
+{
+    std::string bytes;
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+    for (std::size_t i = 0; i < pieces; ++i)
+        bytes += kPieces[piece(random)];
+    return bytes;
+}
+
+} // namespace
+
+class ReaderOffsetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void offsetsFollowEdits_data()
+    {
+        QTest::addColumn<std::uint64_t>("seed");
+        QTest::addColumn<std::size_t>("spacing");
+        // Checkpoints close together, so that edits land on and around them.
+        for (std::uint64_t seed = 1; seed <= 8; ++seed)
+            QTest::addRow("seed %llu", static_cast<unsigned long long>(seed)) << seed << std::size_t { 8 * seed };
+    }
+
+    void offsetsFollowEdits()
+    {
+        QFETCH(std::uint64_t, seed);
+        QFETCH(std::size_t, spacing);
+        std::mt19937_64 random(seed);
+        massage::LineList lines;
+        std::string model = randomBytes(random, 2000);
+        lines.insert(0, model);
+        QVERIFY(lines.isUtf8());
+        memo::ReaderOffsets offsets(spacing);
+        std::uint64_t version = 1;
+        for (int step = 0; step < 400; ++step) {
+            std::uniform_int_distribution<std::size_t> place(0, model.size());
+            const std::size_t offset = place(random);
+            const std::size_t erased = std::min(model.size() - offset, std::size_t { random() % 12 });
+            // Now and then a large paste, past what the checkpoints behind it move by.
+            const std::string inserted = randomBytes(random, random() % 20 == 0 ? 200 : random() % 6);
+            lines.replace(offset, erased, inserted);
+            model.replace(offset, erased, inserted);
+            switch (random() % 8) {
+            case 0: // a change the checkpoints are not told of
+                ++version;
+                break;
+            case 1: // told of, but after another they missed
+                offsets.edited(lines, version + 7, version + 8, offset, erased, inserted.size());
+                version += 8;
+                break;
+            default:
+                offsets.edited(lines, version, version + 1, offset, erased, inserted.size());
+                ++version;
+            }
+
+            const auto starts = characters(model);
+            for (int ask = 0; ask < 8; ++ask) {
+                // At the edit, at the end, and anywhere.
+                std::uniform_int_distribution<std::size_t> which(0, starts.size() - 1);
+                const auto near = std::lower_bound(starts.begin(), starts.end(), std::pair(offset, std::size_t { 0 }));
+                const auto [byte, expected] = ask == 0 ? *near : ask == 1 ? starts.back() : starts[which(random)];
+                QCOMPARE(offsets.offsetOf(lines, version, byte), expected);
+                QCOMPARE(offsets.byteAt(lines, version, expected), byte);
+            }
+            // An offset inside a surrogate pair stands for its character; one past the end for the end.
+            const auto pair = std::adjacent_find(starts.begin(), starts.end(),
+                [](const auto& one, const auto& next) { return next.second - one.second == 2; });
+            if (pair != starts.end())
+                QCOMPARE(offsets.byteAt(lines, version, pair->second + 1), pair->first);
+            QCOMPARE(offsets.byteAt(lines, version, starts.back().second + 5), model.size());
+        }
+    }
+};
+
+QTEST_MAIN(ReaderOffsetsTest)
+#include "reader_offsets_test.moc"
