@@ -151,6 +151,25 @@ wait_for_same_bytes() {
 
 main_title="Vorl, version 27 Jly 2011"
 
+# Waits until the program shows a message box; prints its id. A run's
+# progress window has the box's caption, "Vorl", but is not modal; it goes
+# when a failed run ends, just before the run's box shows.
+wait_for_message_box() {
+  local seconds=${1:-20} id
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    for id in $(xdotool search --onlyvisible --name "^Vorl\$" 2>/dev/null); do
+      if [[ "$(xprop -id "$id" _NET_WM_STATE 2>/dev/null)" == *_NET_WM_STATE_MODAL* ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "no message box within ${seconds}s" >&2
+  return 1
+}
+
 # Starts an X server and the program ($1) in it, its output going to
 # $vorl_log; sets vorl_pid and main_window.
 start_program() {
