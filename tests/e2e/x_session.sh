@@ -11,14 +11,14 @@ x_session_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # with the caller. Its own messages go to a log that is shown where it does
 # not start, or has ended before stop_x_server.
 #
-# The server listens on an abstract socket alone (-nolisten unix), which the
-# kernel frees when the server's process ends: a server ending frees its
-# display number before it removes its socket file, and a new server given
-# that number in between lost its socket file to the old one. With no socket
-# file there is nothing left behind to remove. It never resets (-noreset):
-# when its last client leaves, a server that resets drops a client still
-# connecting, such as the program started just after the wait below, and
-# forgets the keymap loaded here.
+# The server listens on an abstract socket alone (-nolisten unix), the one
+# clients try first. A server that ends closes that socket, which frees its
+# display number, before it removes its socket file: a new server given the
+# number in between can lose its socket file to the old one. With no socket
+# file there is nothing to remove, and nothing outlives a killed server. It
+# never resets (-noreset): when its last client leaves, a server that resets
+# drops a client still connecting, such as the program started just after the
+# wait below, and forgets the keymap loaded here.
 start_x_server() {
   local display_file
   display_file=$(mktemp)
