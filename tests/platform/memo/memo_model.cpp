@@ -13,7 +13,19 @@ constexpr std::size_t kUndoSteps = 1000;
 
 enum class Kind { Blank, Word, Other };
 
-/// Letters, digits and the underscore, for the characters the test types and loads.
+bool isUnifiedIdeograph(char32_t code)
+{
+    return code >= 0x4e00 && code <= 0x9fff;
+}
+
+bool isHangulSyllable(char32_t code)
+{
+    return code >= 0xac00 && code <= 0xd7a3;
+}
+
+/// Letters, digits and the underscore, for the characters the test types and
+/// loads, and those that stray bytes can make with each other and with the
+/// bytes of é and 日 (see memo_model_driver.cpp).
 bool isWord(char32_t code)
 {
     if (code < 0x80)
@@ -21,12 +33,13 @@ bool isWord(char32_t code)
             || code == '_';
     if (code < 0x100) // the Latin-1 letters, the ordinals and the micro sign
         return (code >= 0xc0 && code != 0xd7 && code != 0xf7) || code == 0xaa || code == 0xb5 || code == 0xba;
-    return code == 0x65e5; // 日; of the others the test uses, € and 😀 are no letters
+    // Of the others, €, 😀 and an invalid byte's U+FFFD are no letters.
+    return isUnifiedIdeograph(code) || isHangulSyllable(code);
 }
 
 bool isWide(char32_t code)
 {
-    return code == 0x65e5 || code == 0x1f600;
+    return isUnifiedIdeograph(code) || isHangulSyllable(code) || code == 0x1f600;
 }
 
 Kind kindOf(char32_t code)
@@ -47,28 +60,34 @@ std::size_t sequenceLength(unsigned char lead)
 
 } // namespace
 
+std::size_t validSequenceAt(std::string_view bytes, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xc2 || lead > 0xf4)
+        return 0;
+    const std::size_t length = sequenceLength(lead);
+    if (at + length > bytes.size())
+        return 0;
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3f);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff)
+        return 0;
+    return length;
+}
+
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead < 0xc2 || lead > 0xf4)
-            return false;
-        const std::size_t length = sequenceLength(lead);
-        if (i + length > bytes.size())
-            return false;
-        char32_t code = lead & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3f);
-        }
-        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (code < least || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff)
+        const std::size_t length = validSequenceAt(bytes, i);
+        if (length == 0)
             return false;
         i += length;
     }
@@ -122,6 +141,14 @@ void ViewModel::load(std::string_view bytes)
     redo_.clear();
 }
 
+void ViewModel::insertFromOutside(std::size_t offset, std::string_view bytes)
+{
+    text_.insert(offset, bytes);
+    caret_ = anchor_ = 0;
+    undo_.clear();
+    redo_.clear();
+}
+
 std::size_t ViewModel::lineCount() const
 {
     if (text_.empty())
@@ -137,7 +164,9 @@ Character ViewModel::characterAt(std::size_t offset) const
         return { 2, U'\n' };
     if (!utf8_ || lead < 0x80)
         return { 1, lead };
-    const std::size_t length = sequenceLength(lead);
+    const std::size_t length = validSequenceAt(text_, offset);
+    if (length == 0)
+        return { 1, kInvalid };
     char32_t code = lead & (0x7f >> length);
     for (std::size_t k = 1; k < length; ++k)
         code = code << 6 | (static_cast<unsigned char>(text_[offset + k]) & 0x3f);
@@ -148,10 +177,19 @@ std::size_t ViewModel::characterBefore(std::size_t offset) const
 {
     if (offset >= 2 && text_.compare(offset - 2, 2, "\r\n") == 0)
         return offset - 2;
-    std::size_t start = offset - 1;
-    while (utf8_ && start > 0 && (static_cast<unsigned char>(text_[start]) & 0xc0) == 0x80)
-        --start;
+    // Characters are read from the first byte on, and a line's from its start.
+    std::size_t start = lineStart(offset);
+    for (std::size_t next = start; next < offset; next += characterAt(next).length)
+        start = next;
     return start;
+}
+
+std::size_t ViewModel::characterStartFrom(std::size_t offset) const
+{
+    std::size_t at = lineStart(offset);
+    while (at < offset)
+        at += characterAt(at).length;
+    return at;
 }
 
 std::size_t ViewModel::lineStart(std::size_t offset) const
@@ -239,7 +277,7 @@ std::size_t ViewModel::stepLeft(std::size_t offset) const
 
 std::size_t ViewModel::stepRight(std::size_t offset) const
 {
-    return offset == text_.size() ? offset : offset + characterAt(offset).length;
+    return offset == text_.size() ? offset : characterStartFrom(offset + 1);
 }
 
 std::size_t ViewModel::wordLeft(std::size_t offset) const

@@ -16,10 +16,13 @@
 
 namespace memo_model {
 
+/// What an invalid byte of a UTF-8 text is read as.
+inline constexpr char32_t kInvalid = 0xfffd;
+
 /// What a place of the text holds: a character, or a break (CR LF).
 struct Character {
-    std::size_t length; // bytes
-    char32_t code; // the break's is '\n'
+    std::size_t length; // bytes: 1 for an invalid byte
+    char32_t code; // the break's is '\n', an invalid byte's kInvalid
 };
 
 class ViewModel {
@@ -27,6 +30,10 @@ public:
     /// A text loaded: line ends made CR LF, read as UTF-8 when all of it is
     /// valid UTF-8 and as Latin-1 otherwise; caret at the start, nothing to undo.
     void load(std::string_view bytes);
+
+    /// Bytes put at offset by someone other than the user, as they are:
+    /// the text keeps its encoding, the caret goes to the start, nothing to undo.
+    void insertFromOutside(std::size_t offset, std::string_view bytes);
 
     const std::string& text() const { return text_; }
     bool isUtf8() const { return utf8_; }
@@ -42,6 +49,9 @@ public:
     Character characterAt(std::size_t offset) const;
     /// The start of the character or break that ends at offset (> 0).
     std::size_t characterBefore(std::size_t offset) const;
+    /// The first start of a character or break at or after offset: offset
+    /// itself but where an edit has joined the bytes around it into one character.
+    std::size_t characterStartFrom(std::size_t offset) const;
     std::size_t lineStart(std::size_t offset) const;
     std::size_t lineEnd(std::size_t offset) const;
     /// Which line offset is in, counted from 0.
@@ -104,7 +114,10 @@ private:
     std::deque<Step> redo_;
 };
 
-/// Whether bytes are valid UTF-8: shortest forms, no surrogates, at most U+10FFFF.
+/// The length of the valid UTF-8 sequence at at (< size) - whole, shortest
+/// form, no surrogate, at most U+10FFFF - or 0 when its first byte starts none.
+std::size_t validSequenceAt(std::string_view bytes, std::size_t at);
+/// Whether bytes are valid UTF-8.
 bool isValidUtf8(std::string_view bytes);
 /// Line ends (CR LF, lone CR, lone LF) made CR LF.
 std::string normalised(std::string_view bytes);

@@ -37,6 +37,24 @@ const Alphabet kMultiByte { "\xc3\xa9", "\xe2\x82\xac", "\xe6\x97\xa5", "\xf0\x9
 const Alphabet kLatin1 { "\xe9", "\xd7", "\xff", "\xc4" };
 // A byte that starts no valid sequence, or a lead byte that ends too soon
 const Alphabet kInvalid { "\xff", "\x80", "\xc3" };
+// What an edit from outside may put into a UTF-8 text, each byte of it
+// invalid where it stands: stray continuation bytes, bytes that never start
+// a sequence, a lead byte cut short, the overlong forms of NUL and U+007F, an
+// encoded surrogate. Put next to each other by later edits, or into é or 日,
+// they may make valid sequences, but only ones of Latin-1 letters, CJK
+// ideographs and Hangul syllables: the lead bytes here and in é and 日 are
+// C3, E6 and ED, and the continuation bytes ED can take make Hangul.
+// (Those of € and 😀 could make any of thousands of characters the model
+// knows nothing of, so strays go into no other character.)
+const Alphabet kStray { "\x80", "\xbf", "\xa9", "\xa0", "\xc3", "\xc0", "\xc1", "\xf5", "\xf8", "\xff", "\xc0\x80",
+    "\xc1\xbf", "\xed\xa0\x80", "\xed\xbf\xbf", "\xc3\xc3" };
+
+/// Whether a stray may go into the character at offset, after its first byte.
+bool mayBeSplit(std::string_view text, std::size_t offset)
+{
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    return lead == 0xc3 || lead == 0xe6;
+}
 
 Alphabet joined(std::initializer_list<const Alphabet*> parts)
 {
@@ -105,7 +123,8 @@ public:
             return {};
         // The difference first, then the actions that led to it, the last of them at most.
         std::ostringstream out;
-        out << difference << "after:\n";
+        out << difference << "model's text "
+            << QByteArray::fromStdString(model_.text()).toPercentEncoding().toStdString() << "\nafter:\n";
         const std::size_t shown = std::min<std::size_t>(actions_.size(), 40);
         if (shown < actions_.size())
             out << "(" << actions_.size() - shown << " actions before)\n";
@@ -118,7 +137,7 @@ private:
     void act()
     {
         const bool shift = input_.number(1) & 1;
-        switch (input_.number(1) % 23) {
+        switch (input_.number(1) % 24) {
         case 0:
             type(std::string(kPlain[input_.number(1) % 11]));
             break;
@@ -207,6 +226,9 @@ private:
             for (std::size_t letters = 1 + input_.number(1) % 6; letters > 0; --letters)
                 type(std::string(kPlain[input_.number(1) % 7]));
             break;
+        case 23:
+            insertStrays();
+            break;
         }
     }
 
@@ -215,14 +237,16 @@ private:
         static const Alphabet utf8 = joined({ &kPlain, &kMultiByte });
         static const Alphabet latin1 = joined({ &kPlain, &kLatin1 });
         static const Alphabet invalid = joined({ &kPlain, &kMultiByte, &kInvalid });
-        static const std::array<std::pair<const char*, const Alphabet*>, 5> kinds { {
+        static const std::array<std::pair<const char*, const Alphabet*>, 6> kinds { {
             { "empty", nullptr },
             { "plain", &kPlain },
             { "UTF-8", &utf8 },
             { "Latin-1", &latin1 },
             { "invalid UTF-8", &invalid },
+            { "UTF-8, then stray bytes", &utf8 },
         } };
-        const auto& [name, alphabet] = kinds[input_.number(1) % kinds.size()];
+        const std::size_t kind = input_.number(1) % kinds.size();
+        const auto& [name, alphabet] = kinds[kind];
         std::string bytes = alphabet ? piecesOf(input_, *alphabet) : std::string();
         static const std::array<std::string_view, 4> kLastBreaks { "", "\r\n", "\r", "\n" };
         bytes += kLastBreaks[input_.number(1) % kLastBreaks.size()];
@@ -230,6 +254,31 @@ private:
             std::string("load ") + name + ": " + QByteArray::fromStdString(bytes).toPercentEncoding().toStdString());
         view_.Lines().setText(bytes);
         model_.load(bytes);
+        if (kind == kinds.size() - 1) // the text is UTF-8, whatever is put in after
+            insertStrays();
+    }
+
+    /// A few stray bytes put into the text from outside, through the line
+    /// list, where a character starts, or into é or 日 in a UTF-8 text.
+    void insertStrays()
+    {
+        for (std::size_t strays = 1 + input_.number(1) % 3; strays > 0; --strays) {
+            const std::string& text = model_.text();
+            std::vector<std::size_t> places;
+            for (std::size_t at = 0; at < text.size(); at = model_.stepRight(at)) {
+                places.push_back(at);
+                const std::size_t next = model_.stepRight(at);
+                for (std::size_t inside = at + 1; model_.isUtf8() && mayBeSplit(text, at) && inside < next; ++inside)
+                    places.push_back(inside);
+            }
+            places.push_back(text.size());
+            const std::size_t offset = places[input_.number(2) % places.size()];
+            const std::string_view bytes = kStray[input_.number(1) % kStray.size()];
+            actions_.push_back("insert from outside at " + std::to_string(offset) + ": "
+                + QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding().toStdString());
+            view_.Lines().insert(offset, bytes);
+            model_.insertFromOutside(offset, bytes);
+        }
     }
 
     void send(QEvent& event, QWidget* to) { QApplication::sendEvent(to, &event); }
@@ -441,7 +490,8 @@ private:
         for (int round = 0; round < 100000 && dispatcher->processEvents(QEventLoop::AllEvents); ++round) { }
     }
 
-    /// Reader offsets (UTF-16 units) of a byte offset of the text.
+    /// Reader offsets (UTF-16 units) of a byte offset of the text; one inside a
+    /// character counts all of it.
     int readerOffset(std::size_t byte) const { return static_cast<int>(model_.readerText(0, byte).size()); }
 
     std::string differences()
@@ -495,8 +545,11 @@ private:
         // A character and a line, at the caret and at a place of the input's choosing.
         for (const std::size_t byte : { model_.caret(), placeOfInput() }) {
             const int offset = readerOffset(byte);
-            const std::size_t characterEnd = byte < model_.text().size() ? model_.stepRight(byte) : byte;
-            expectAt(out, *reader, offset, QAccessible::CharBoundary, byte, characterEnd);
+            // A caret inside a character (see ViewModel::characterStartFrom) is read as at its end.
+            const std::size_t characterStart = model_.characterStartFrom(byte);
+            const std::size_t characterEnd
+                = characterStart < model_.text().size() ? model_.stepRight(characterStart) : characterStart;
+            expectAt(out, *reader, offset, QAccessible::CharBoundary, characterStart, characterEnd);
             const std::size_t lineEnd = model_.lineEnd(byte);
             expectAt(out, *reader, offset, QAccessible::LineBoundary, model_.lineStart(byte),
                 lineEnd < model_.text().size() ? lineEnd + 2 : lineEnd);

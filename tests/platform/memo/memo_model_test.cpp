@@ -15,7 +15,7 @@ private slots:
     void theViewDoesWhatTheModelDoes_data()
     {
         QTest::addColumn<unsigned>("seed");
-        for (unsigned seed = 1; seed <= 120; ++seed)
+        for (unsigned seed = 1; seed <= 300; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
