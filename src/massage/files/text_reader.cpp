@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "massage/errors.h"
+#include "massage/files/slice_reads.h"
 #include "massage/passes/load_pass.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
-#include "massage/system/uninterrupted.h"
 #include "massage/text_budget.h"
 
 namespace massage {
@@ -47,23 +47,11 @@ IndexedText readTextFile(const std::string& path, std::size_t maxTextSize, const
         = withinCapacity([&] { return std::make_unique_for_overwrite<char[]>(sliceBytes); });
     LoadPass pass(maxTextSize, static_cast<std::size_t>(fileSize), early);
     std::uint64_t done = 0;
-    std::uint64_t nextReport = 0;
-    // A pipe or a device may trickle: report every read of it, so that a slow
-    // one still shows how far it is and can be stopped.
-    const bool trickles = !S_ISREG(status.st_mode);
-    for (;;) {
-        if (trickles || done >= nextReport) {
-            report(progress, RunStep::Load, done, fileSize);
-            nextReport = done + kReportSpacing;
-        }
-        const ssize_t n = uninterrupted([&] { return ::read(fd.get(), slice.get(), sliceBytes); });
-        if (n < 0)
-            throw EReadError();
-        if (n == 0)
-            break;
-        done += static_cast<std::uint64_t>(n);
-        pass.feed({ slice.get(), static_cast<std::size_t>(n) });
-    }
+    readSlices(fd.get(), slice.get(), sliceBytes, fileSize, !S_ISREG(status.st_mode), progress, done,
+        [&](std::string_view bytes) {
+            pass.feed(bytes);
+            return true;
+        });
     IndexedText text = pass.finish();
     report(progress, RunStep::Load, done, fileSize);
     return text;

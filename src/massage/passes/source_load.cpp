@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "massage/errors.h"
+#include "massage/files/slice_reads.h"
 #include "massage/rules/line_breaks.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
-#include "massage/system/uninterrupted.h"
 
 namespace massage {
 
@@ -56,24 +56,16 @@ bool holdsTextOf(const std::string& path, const LineList& list, std::uint64_t fi
     std::string buffer;
     std::size_t at = 0; // in the text
     std::uint64_t done = 0;
-    std::uint64_t nextReport = 0;
-    for (;;) {
-        if (done >= nextReport) {
-            report(progress, RunStep::Load, done, fileSize);
-            nextReport = done + kReportSpacing;
-        }
-        const ssize_t n = uninterrupted([&] { return ::read(fd.get(), slice.get(), kSliceBytes); });
-        if (n < 0)
-            throw EReadError();
-        if (n == 0)
-            break;
-        done += static_cast<std::uint64_t>(n);
-        const std::string_view made(
-            normalised.get(), breaks.normalise({ slice.get(), static_cast<std::size_t>(n) }, normalised.get()));
-        if (made.size() > list.size() - at || list.bytes(at, made.size(), buffer) != made)
-            return false;
-        at += made.size();
-    }
+    const bool same
+        = readSlices(fd.get(), slice.get(), kSliceBytes, fileSize, false, progress, done, [&](std::string_view bytes) {
+              const std::string_view made(normalised.get(), breaks.normalise(bytes, normalised.get()));
+              if (made.size() > list.size() - at || list.bytes(at, made.size(), buffer) != made)
+                  return false;
+              at += made.size();
+              return true;
+          });
+    if (!same)
+        return false;
     report(progress, RunStep::Load, done, fileSize);
     return at == list.size();
 }
