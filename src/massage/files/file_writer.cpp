@@ -11,7 +11,6 @@
 #include "massage/files/made_buffers.h"
 #include "massage/files/pipe_lending.h"
 #include "massage/files/plain_writes.h"
-#include "massage/sizes.h"
 
 namespace massage {
 
@@ -35,8 +34,7 @@ bool isRegularFile(int fd)
 
 FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     : fd_(fd)
-    , expected_(expected)
-    , progress_(progress)
+    , reports_(progress, RunStep::Save, expected)
     , regularFile_(isRegularFile(fd))
     , start_(regularFile_ ? static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)) : 0)
 {
@@ -84,11 +82,8 @@ void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
 void FileWriter::moveAll(WriteSource source, const Ways& ways)
 {
     while (source.length > 0) {
-        if (written_ >= nextReport_) {
-            report(progress_, RunStep::Save, written_, expected_);
-            nextReport_ = written_ + kReportSpacing;
-        }
-        const WriteSource portion = source.first(nextReport_ - written_);
+        reports_.at(written_);
+        const WriteSource portion = source.first(reports_.untilNext(written_));
         std::uint64_t moved = 0;
         // The last way of each list takes part in every source, or fails.
         for (auto way = ways.begin(); moved == 0 && way != ways.end(); ++way)

@@ -47,13 +47,11 @@ private:
     void wrote(std::uint64_t n);
 
     int fd_;
-    std::uint64_t expected_;
-    Progress progress_;
+    SpacedReports reports_;
     bool regularFile_;
     std::uint64_t start_; // the file's offset where this writer began
     std::uint64_t written_ = 0;
     std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
-    std::uint64_t nextReport_ = 0;
     std::vector<std::unique_ptr<WritingWay>> owned_;
     Ways fromMemory_; // for write()
     Ways fromFile_; // for copyFrom()
