@@ -61,20 +61,45 @@ void TextStoreBuilder::append(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    withinCapacity([&] {
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    add(bytes.size());
+}
+
+char* TextStoreBuilder::room(std::size_t size)
+{
+    return withinCapacity([&] {
         if (state_ == State::InMemfd) {
-            // Copied into one of the writer's buffers, so the caller's stays
-            // in its own core's cache for the next slice.
-            if (char* const buffer = writer_->buffer(bytes.size())) {
-                std::memcpy(buffer, bytes.data(), bytes.size());
-                writer_->queue(bytes.size());
-                size_ += bytes.size();
-                return;
+            // One of the writer's buffers: the bytes made there are written
+            // into the memfd on its thread, with no copy on the caller's.
+            if (char* const buffer = writer_->buffer(size)) {
+                roomInWriter_ = true;
+                return buffer;
             }
             recoverFromFailedWrite();
         }
-        memory_.append(bytes);
-        size_ += bytes.size();
+        roomInWriter_ = false;
+        if (scratchSize_ < size) {
+            scratch_.reset();
+            scratchSize_ = 0;
+            scratch_ = std::make_unique_for_overwrite<char[]>(size);
+            scratchSize_ = size;
+        }
+        return scratch_.get();
+    });
+}
+
+void TextStoreBuilder::add(std::size_t length)
+{
+    if (length == 0)
+        return;
+    withinCapacity([&] {
+        if (roomInWriter_) {
+            writer_->queue(length);
+            size_ += length;
+            return;
+        }
+        memory_.append(scratch_.get(), length);
+        size_ += length;
         if (state_ == State::Small && memory_.size() > kMemfdThreshold)
             moveToMemfd();
     });
