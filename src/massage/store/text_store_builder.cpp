@@ -61,8 +61,20 @@ void TextStoreBuilder::append(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-    add(bytes.size());
+    withinCapacity([&] {
+        if (state_ == State::InMemfd) {
+            // Copied into one of the writer's buffers, so the caller's stays
+            // in its own core's cache for the next slice.
+            if (char* const buffer = writer_->buffer(bytes.size())) {
+                std::memcpy(buffer, bytes.data(), bytes.size());
+                writer_->queue(bytes.size());
+                size_ += bytes.size();
+                return;
+            }
+            recoverFromFailedWrite();
+        }
+        addToMemory(bytes);
+    });
 }
 
 char* TextStoreBuilder::room(std::size_t size)
@@ -98,11 +110,16 @@ void TextStoreBuilder::add(std::size_t length)
             size_ += length;
             return;
         }
-        memory_.append(scratch_.get(), length);
-        size_ += length;
-        if (state_ == State::Small && memory_.size() > kMemfdThreshold)
-            moveToMemfd();
+        addToMemory({ scratch_.get(), length });
     });
+}
+
+void TextStoreBuilder::addToMemory(std::string_view bytes)
+{
+    memory_.append(bytes);
+    size_ += bytes.size();
+    if (state_ == State::Small && memory_.size() > kMemfdThreshold)
+        moveToMemfd();
 }
 
 void TextStoreBuilder::moveToMemfd()

@@ -44,6 +44,7 @@ private:
         InMemoryForGood, // into memory_: a memfd was refused or failed
     };
 
+    void addToMemory(std::string_view bytes);
     void moveToMemfd();
     void recoverFromFailedWrite();
     std::string readMemfd() const;
