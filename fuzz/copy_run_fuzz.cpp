@@ -3,10 +3,11 @@
 // bytes, after one byte whose lowest bit chooses whether the source is also
 // the destination and whose next three repeat the bytes: 1 to 64 times, to
 // at most 16 KiB, for 0 to 6; for 7, past a 1 MiB slice of the reader and
-// the passes and the 256 KiB where a text moves to a memfd, but only where
+// the passes, the 256 KiB where a text moves to a memfd and the 2 MiB from
+// which the save begins with the load, but only where
 // a hash of the input (each byte added to 31 times the hash of those before)
-// is a multiple of 512, else as for 6. A source of a MiB costs as much as
-// two hundred small ones: the target's mutator (below) keeps them to about
+// is a multiple of 512, else as for 6. A source of 2 MiB costs as much as
+// a few hundred small ones: the target's mutator (below) keeps them to about
 // one run in 1,500. The destination file must equal what the plain
 // references of fuzz_reference.h, written apart from the core, make of the
 // source: normalise the breaks, massage each line, end each with CR LF.
@@ -36,7 +37,7 @@ namespace {
 
 // The sizes the repeats reach.
 constexpr std::size_t kRepeatedBytes = 16 * 1024;
-constexpr std::size_t kLargeBytes = (std::size_t { 1 } << 20) + 4096;
+constexpr std::size_t kLargeBytes = (std::size_t { 2 } << 20) + 4096;
 // One input in this many of those that ask for it (repeats 7) is large.
 constexpr std::uint32_t kLargeOneIn = 512;
 // One mutant in this many of those that would be large is kept.

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
+
+#include "massage/sizes.h"
 
 namespace massage {
 
@@ -29,5 +32,36 @@ inline void report(const Progress& progress, RunStep step, std::uint64_t done, s
     if (progress && !progress(step, done, expected))
         throw Cancelled();
 }
+
+/// The reports of one step of a long pass, a portion (kReportSpacing bytes)
+/// apart: the first at its start, none more often.
+class SpacedReports {
+public:
+    SpacedReports(Progress progress, RunStep step, std::uint64_t expected)
+        : progress_(std::move(progress))
+        , step_(step)
+        , expected_(expected)
+    {
+    }
+
+    /// Tells progress that done bytes are done where a portion has passed
+    /// since the last report, or always where every call is to be told (a
+    /// file that trickles in); throws Cancelled where it asks to stop.
+    void at(std::uint64_t done, bool always = false)
+    {
+        if (always || done >= next_) {
+            report(progress_, step_, done, expected_);
+            next_ = done + kReportSpacing;
+        }
+    }
+    /// The bytes from done, which at() was told last, to the next report.
+    std::uint64_t untilNext(std::uint64_t done) const { return next_ - done; }
+
+private:
+    Progress progress_;
+    RunStep step_;
+    std::uint64_t expected_;
+    std::uint64_t next_ = 0;
+};
 
 } // namespace massage

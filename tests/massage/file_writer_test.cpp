@@ -57,8 +57,7 @@ const MixCase kMixCases[] = {
     { "MixedAcrossProgressReports",
         { { false, 0, 100 }, { true, 100, 5 * kMiB }, { false, 5 * kMiB + 100, 3 * kMiB }, { true, 7, 1 },
             { false, 3, 70000 }, { true, 12 * kMiB - 1, 1 }, { true, 1, 6 * kMiB + 3 } } },
-    // Copies that line up with the file's pages go past the page cache, with
-    // what lies before the first whole page and after the last through it.
+    // Copies whose offsets line up with the file's pages, and copies off them, in turn.
     { "CopiesLinedUpWithTheFilesPages",
         { { false, 0, 10 }, { true, 10, 3 * kMiB }, { true, 3 * kMiB + 10, 4096 }, { true, 4096, 4096 },
             { true, 4096 + 10, 5 * kMiB + 4095 } } },
@@ -139,7 +138,7 @@ TEST(FileWriter, CopyingPastTheEndOfTheSourceFails)
         std::size_t offset;
         std::size_t length;
     };
-    // A byte past the end; whole pages past the end, which would go straight to the disk.
+    // A byte past the end; whole pages past the end.
     for (const Copy copy : { Copy { text().size() - 10, 11 }, Copy { 0, text().size() + 3 * 4096 } }) {
         for (const Source source : { Source::SealedMemfd, Source::FileOnDisk }) {
             TempFolder folder;

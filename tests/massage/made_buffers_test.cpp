@@ -1,6 +1,6 @@
 // The save's buffers, made on one thread for the whole text while the one
 // made before is written: every byte in order, whatever the length, every
-// buffer on the same thread, and a failure of the making reported to the
+// buffer on the same thread (the writer's own for a text of one buffer), and a failure of the making reported to the
 // writer at the buffer it hit.
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ void PrintTo(const LengthCase& c, std::ostream* os)
 
 class MadeBuffersOfLength : public testing::TestWithParam<LengthCase> { };
 
-TEST_P(MadeBuffersOfLength, HandsOutEveryByteInOrderMadeOnOneOtherThread)
+TEST_P(MadeBuffersOfLength, HandsOutEveryByteInOrderMadeOnOneThread)
 {
     const LengthCase& c = GetParam();
     std::mutex mutex;
@@ -64,8 +64,10 @@ TEST_P(MadeBuffersOfLength, HandsOutEveryByteInOrderMadeOnOneOtherThread)
     EXPECT_TRUE(got == expected) << "the bytes differ";
     EXPECT_EQ(buffers, (c.length + c.size - 1) / c.size);
     EXPECT_TRUE(made.next().empty());
+    // One buffer is made on the writer's thread: there is nothing to make beside it.
+    const bool oneBuffer = c.length > 0 && c.length <= c.size;
     EXPECT_EQ(makers.size(), c.length == 0 ? 0U : 1U);
-    EXPECT_EQ(makers.count(std::this_thread::get_id()), 0U);
+    EXPECT_EQ(makers.count(std::this_thread::get_id()), oneBuffer ? 1U : 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MadeBuffersOfLength,

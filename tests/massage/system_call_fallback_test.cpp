@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -48,8 +49,6 @@ enum class Call {
     OpenNamed, // open with O_CREAT and without O_TMPFILE
     Linkat,
     Rename,
-    SetDirect, // fcntl F_SETFL with O_DIRECT
-    DirectWrite, // write while O_DIRECT is on
     CopyFileRange,
     Sendfile,
     Vmsplice,
@@ -60,9 +59,8 @@ enum class Call {
     Count
 };
 
-const char* const kCallNames[] = { "open(O_TMPFILE)", "open(O_CREAT)", "linkat", "rename", "fcntl(F_SETFL, O_DIRECT)",
-    "write with O_DIRECT on", "copy_file_range", "sendfile", "vmsplice", "write", "fsync", "memfd_create",
-    "write to the store's memfd, refused" };
+const char* const kCallNames[] = { "open(O_TMPFILE)", "open(O_CREAT)", "linkat", "rename", "copy_file_range",
+    "sendfile", "vmsplice", "write", "fsync", "memfd_create", "write to the store's memfd, refused" };
 static_assert(std::size(kCallNames) == static_cast<std::size_t>(Call::Count));
 
 /// The errno each call fails with; 0: the call is made for real.
@@ -70,11 +68,6 @@ struct Refusals {
     int openUnnamed = 0;
     int linkat = 0;
     int rename = 0;
-    int setDirect = 0;
-    /// Also pretends that O_DIRECT is on where it is asked for, while the file
-    /// goes on through the page cache, so that the write that follows is made
-    /// and refused whatever the file system takes.
-    int directWrite = 0;
     int copyFileRange = 0;
     int sendfile = 0;
     int vmsplice = 0;
@@ -132,32 +125,8 @@ public:
         return SystemCalls::rename(from, to);
     }
 
-    int fcntl(int fd, int command, int argument) override
-    {
-        if (command == F_SETFL && (argument & O_DIRECT) != 0) {
-            count(Call::SetDirect);
-            if (refusals_.setDirect != 0)
-                return refuse(refusals_.setDirect);
-            if (refusals_.directWrite != 0) {
-                const int result = SystemCalls::fcntl(fd, command, argument & ~O_DIRECT);
-                if (result == 0)
-                    directFd_.store(fd);
-                return result;
-            }
-        } else if (command == F_SETFL && fd == directFd_.load()) {
-            directFd_.store(-1);
-        }
-        return SystemCalls::fcntl(fd, command, argument);
-    }
-
     ssize_t write(int fd, const void* bytes, std::size_t length) override
     {
-        if (fd == directFd_.load()) {
-            count(Call::DirectWrite);
-            if (isEarly())
-                ++earlyWrites_;
-            return refuse(refusals_.directWrite);
-        }
         if (isStoreMemfd(fd)) {
             const int number = ++memfdWrites_;
             if (refusals_.memfdWrite != 0 && number == refusals_.memfdWriteNumber)
@@ -251,7 +220,6 @@ private:
     const Refusals refusals_;
     const std::thread::id testThread_ = std::this_thread::get_id();
     std::array<std::atomic<int>, static_cast<std::size_t>(Call::Count)> asked_ {};
-    std::atomic<int> directFd_ { -1 };
     std::atomic<int> memfd_ { -1 };
     std::atomic<ino_t> memfdInode_ { 0 };
     std::atomic<int> memfdWrites_ { 0 };
@@ -270,8 +238,7 @@ mode_t currentUmask()
 }
 
 /// Some MiB of every byte value in a random order, and a few bytes more, so
-/// that the text ends off a page boundary: whole pages from the start, which
-/// a copy may write straight to the disk, and a tail that goes through the cache.
+/// that the text ends off a page boundary and a made buffer.
 const std::string& bytesToSave()
 {
     static const std::string bytes = [] {
@@ -284,8 +251,9 @@ const std::string& bytesToSave()
     return bytes;
 }
 
-/// How the save is given its bytes: written from memory, or copied from a sealed memfd.
-enum class Fill { Write, CopyFromMemfd };
+/// How the save is given its bytes: written from memory, copied from a sealed
+/// memfd, or made a buffer at a time as the save of an edited text makes them.
+enum class Fill { Write, CopyFromMemfd, Made };
 
 /// Saves bytesToSave() to path, the way fill says; text is a sealed memfd holding them.
 void save(const std::string& path, int text, Fill fill)
@@ -294,8 +262,12 @@ void save(const std::string& path, int text, Fill fill)
     massage::saveFileSafely(path, bytes.size(), [&](FileWriter& writer) {
         if (fill == Fill::Write)
             writer.write(bytes);
-        else
+        else if (fill == Fill::CopyFromMemfd)
             writer.copyFrom(text, 0, bytes.size());
+        else
+            writer.writeMade(bytes.size(), [&](std::uint64_t offset, std::size_t length, char* out) {
+                std::memcpy(out, bytes.data() + offset, length);
+            });
     });
 }
 
@@ -326,15 +298,14 @@ const FallbackCase kFallbackCases[] = {
     // No privilege for AT_EMPTY_PATH and no /proc: the unnamed file cannot be linked.
     { "UnnamedFileUnlinkableCopiedToAHiddenNamedOne", Fill::Write, { .linkat = ENOENT }, { Call::Linkat },
         Call::OpenNamed },
-    { "DirectFlagRefusedCopiesThroughTheCache", Fill::CopyFromMemfd, { .setDirect = EINVAL }, { Call::SetDirect },
-        Call::CopyFileRange },
-    { "DirectWriteRefusedCopiesThroughTheCache", Fill::CopyFromMemfd, { .directWrite = EINVAL },
-        { Call::SetDirect, Call::DirectWrite }, Call::CopyFileRange },
     { "CopyFileRangeRefusedUsesSendfile", Fill::CopyFromMemfd, { .copyFileRange = EXDEV }, { Call::CopyFileRange },
         Call::Sendfile },
     { "BothKernelCopiesRefusedCopiesThroughMemory", Fill::CopyFromMemfd, { .copyFileRange = EXDEV, .sendfile = EINVAL },
         { Call::CopyFileRange, Call::Sendfile }, Call::Write },
     { "PageLendingRefusedUsesPlainWrites", Fill::Write, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
+    // The save of an edited text: buffers made on a thread of their own, lent to the file.
+    { "MadeBuffersLendTheirPages", Fill::Made, {}, {}, Call::Vmsplice },
+    { "MadeBuffersLendingRefusedUsesPlainWrites", Fill::Made, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
 };
 
 /// The destination as it was before the save: old bytes, the old mode.
@@ -545,6 +516,7 @@ struct EarlySaveCase {
     Refusals refusals;
     std::vector<Call> asked; // each asked at least once
     bool early; // the file the save put in place was written early
+    bool smallSource = false; // a MiB, which the save writes afterwards
 };
 
 void PrintTo(const EarlySaveCase& c, std::ostream* os)
@@ -553,19 +525,16 @@ void PrintTo(const EarlySaveCase& c, std::ostream* os)
 }
 
 const EarlySaveCase kEarlySaveCases[] = {
-    { "MadeBuffersWrittenDirectly", {}, { Call::SetDirect }, true },
-    { "DirectFlagRefusedLendsPages", { .setDirect = EINVAL }, { Call::SetDirect, Call::Vmsplice }, true },
-    { "DirectWriteRefusedLendsPages", { .directWrite = EINVAL }, { Call::DirectWrite, Call::Vmsplice }, true },
-    { "DirectAndLendingRefusedWritesPlainly", { .setDirect = EINVAL, .vmsplice = EINVAL },
-        { Call::Vmsplice, Call::Write }, true },
+    { "EarlyWritesLendPages", {}, { Call::Vmsplice }, true },
+    { "LendingRefusedWritesPlainly", { .vmsplice = EINVAL }, { Call::Vmsplice, Call::Write }, true },
     // Never through a hidden named file: the save makes that one, as it would have.
     { "NoUnnamedFileWritesNothingEarly", { .openUnnamed = EOPNOTSUPP }, { Call::OpenNamed }, false },
     // A failed early write is not reported: the save writes the file anew.
-    { "NoRoomForTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .earlyWrite = ENOSPC }, { Call::Vmsplice }, false },
-    { "FileSizeLimitOnTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .earlyWrite = EFBIG }, { Call::Vmsplice },
-        false },
-    { "IoErrorOnTheEarlyWritesSavesAnew", { .setDirect = EINVAL, .vmsplice = EINVAL, .earlyWrite = EIO },
-        { Call::Write }, false },
+    { "NoRoomForTheEarlyWritesSavesAnew", { .earlyWrite = ENOSPC }, { Call::Vmsplice }, false },
+    { "FileSizeLimitOnTheEarlyWritesSavesAnew", { .earlyWrite = EFBIG }, { Call::Vmsplice }, false },
+    { "IoErrorOnTheEarlyWritesSavesAnew", { .vmsplice = EINVAL, .earlyWrite = EIO }, { Call::Write }, false },
+    // A small run costs no unnamed file and no thread before its save.
+    { "SmallSourceWritesNothingEarly", {}, { Call::Vmsplice }, false, true },
 };
 
 using EarlySaveParam = std::tuple<EarlySaveCase, bool>; // the case, whether the destination exists
@@ -576,7 +545,8 @@ TEST_P(EarlySaveOnCopyRun, PutsEveryByteInPlaceOnlyAtTheSave)
 {
     const auto& [c, destinationExists] = GetParam();
     TempFolder folder;
-    testfiles::writeFile(folder / "source", textToLoad());
+    const std::string text = c.smallSource ? textToLoad().substr(0, kMiB) : textToLoad();
+    testfiles::writeFile(folder / "source", text);
     const std::string destination = folder / "destination";
     if (destinationExists)
         writeOldDestination(destination);
@@ -589,15 +559,16 @@ TEST_P(EarlySaveOnCopyRun, PutsEveryByteInPlaceOnlyAtTheSave)
 
     for (const Call asked : c.asked)
         EXPECT_GT(calls.asked(asked), 0) << kCallNames[static_cast<int>(asked)] << " was never asked";
-    // An early file is the only one made; else the save makes its own.
+    // An early file, asked for but where the source is small, is the only
+    // one made; else the save asks for its own.
     const bool unnamed = c.refusals.openUnnamed == 0;
-    EXPECT_EQ(calls.asked(Call::OpenUnnamed), unnamed ? (c.early ? 1 : 2) : 2);
+    EXPECT_EQ(calls.asked(Call::OpenUnnamed), (c.smallSource ? 0 : 1) + (c.early ? 0 : 1));
     EXPECT_EQ(calls.asked(Call::OpenNamed), unnamed ? 0 : 1);
     if (c.refusals.earlyWrite != 0 || c.early)
         EXPECT_GT(calls.earlyWrites(), 0);
     else
         EXPECT_EQ(calls.earlyWrites(), 0);
-    EXPECT_TRUE(testfiles::readFile(destination) == reference::massagedLines(reference::normalised(textToLoad())))
+    EXPECT_TRUE(testfiles::readFile(destination) == reference::massagedLines(reference::normalised(text)))
         << "the bytes differ";
     EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "source" }));
     EXPECT_EQ(testfiles::modeOf(destination) & 07777, destinationExists ? kOldMode : 0666 & ~currentUmask());

@@ -12,7 +12,6 @@
 #include "massage/files/save_target.h"
 #include "massage/rules/massage_rule.h"
 #include "massage/sizes.h"
-#include "massage/system/pages.h"
 #include "massage/system/quiet_thread.h"
 #include "massage/system/system_calls.h"
 
@@ -20,10 +19,9 @@ namespace massage {
 
 namespace {
 
-// What the writing thread gathers before it writes: small enough to stay in
-// the processor's cache between being made and being written, large enough to
-// keep the disk busy between two writes.
-constexpr std::size_t kGatherBytes = std::size_t { 4 } << 20;
+// Below this the save writes the file afterwards in a few milliseconds, less
+// than an unnamed file and a thread made at the start of every small run cost.
+constexpr std::uint64_t kEarlyFromBytes = std::uint64_t { 2 } << 20;
 
 } // namespace
 
@@ -40,15 +38,15 @@ EarlySave::EarlySave(const std::string& sourcePath, const std::string& destPath)
 
 void EarlySave::start(const std::string& sourcePath, const std::string& destPath)
 {
-    if (destPath.empty())
+    struct stat source { };
+    if (destPath.empty() || ::stat(sourcePath.c_str(), &source) != 0 || !S_ISREG(source.st_mode)
+        || static_cast<std::uint64_t>(source.st_size) < kEarlyFromBytes)
         return;
     const SaveTarget where = saveTargetOf(destPath);
     if (where.exists
         && (!S_ISREG(where.old.st_mode) || ::faccessat(AT_FDCWD, where.file.c_str(), W_OK, AT_EACCESS) != 0))
         return; // written in place, or not at all
-    struct stat source { };
-    if (where.exists && ::stat(sourcePath.c_str(), &source) == 0 && source.st_dev == where.old.st_dev
-        && source.st_ino == where.old.st_ino)
+    if (where.exists && source.st_dev == where.old.st_dev && source.st_ino == where.old.st_ino)
         return; // the destination is the source itself
     for (Slot& slot : slots_)
         slot.bytes = std::make_unique_for_overwrite<char[]>(kSliceBytes);
@@ -139,20 +137,14 @@ void EarlySave::run()
     }
 }
 
-/// Massages each queued slice into a gathering buffer and writes it a few MiB
-/// at a time; at the end, the rest, and flushes the file.
+/// Massages each queued slice and writes it through the page cache, asking
+/// for writeback as the file grows; at the end, the final break, and flushes
+/// the file.
 void EarlySave::write()
 {
     FileWriter writer(file_->fd(), 0, {});
-    const PageAlignedBuffer gathered = pageAlignedBuffer(kGatherBytes + massageRoom(kSliceBytes));
-    std::size_t gatheredBytes = 0;
+    const std::unique_ptr<char[]> massaged = std::make_unique_for_overwrite<char[]>(massageRoom(kSliceBytes));
     char lastByte = '\n';
-    const auto writeGathered = [&](std::size_t length) {
-        writer.writePages({ gathered.get(), length });
-        size_ += length;
-        std::memmove(gathered.get(), gathered.get() + length, gatheredBytes - length);
-        gatheredBytes -= length;
-    };
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || whole_ || queued_ > 0; });
@@ -162,22 +154,23 @@ void EarlySave::write()
             break;
         const Slot& slot = slots_[writing_];
         lock.unlock();
-        gatheredBytes += massageInto({ slot.bytes.get(), slot.length }, gathered.get() + gatheredBytes);
+        const std::size_t length = massageInto({ slot.bytes.get(), slot.length }, massaged.get());
         lastByte = slot.bytes[slot.length - 1];
-        if (gatheredBytes >= kGatherBytes)
-            writeGathered(static_cast<std::size_t>(wholePages(gatheredBytes)));
         lock.lock();
         writing_ = (writing_ + 1) % kSlots;
         --queued_;
+        lock.unlock();
         changed_.notify_all();
+        writer.write({ massaged.get(), length });
+        size_ += length;
+        lock.lock();
     }
     lock.unlock();
     // A last line without a break gets one, as the massage pass gives it.
     if (lastByte != '\n') {
-        std::memcpy(gathered.get() + gatheredBytes, "\r\n", 2);
-        gatheredBytes += 2;
+        writer.write("\r\n");
+        size_ += 2;
     }
-    writeGathered(gatheredBytes);
     if (systemCalls().fdatasync(file_->fd()) != 0)
         throw EWriteError();
 }

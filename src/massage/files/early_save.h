@@ -19,9 +19,10 @@ namespace massage {
 /// unnamed temporary file that is to take the destination's place. Nothing of
 /// it is visible before the save takes it, and it is dropped when this goes.
 ///
-/// It writes only where the destination's folder takes an unnamed file, the
-/// destination is a regular file the user may replace (or none yet) and not
-/// the source itself. A write that fails (no room, a file-size limit) stops it
+/// It writes only for a source that is a regular file of a few MiB or more,
+/// where the destination's folder takes an unnamed file, and the destination
+/// is a regular file the user may replace (or none yet) and not the source
+/// itself. A write that fails (no room, a file-size limit) stops it
 /// quietly: the save then writes the file as it would have, and reports its
 /// own failure.
 class EarlySave {

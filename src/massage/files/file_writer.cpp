@@ -7,13 +7,10 @@
 #include <algorithm>
 
 #include "massage/files/copy_through_memory.h"
-#include "massage/files/direct_writes.h"
 #include "massage/files/kernel_copy.h"
 #include "massage/files/made_buffers.h"
 #include "massage/files/pipe_lending.h"
 #include "massage/files/plain_writes.h"
-#include "massage/sizes.h"
-#include "massage/system/pages.h"
 
 namespace massage {
 
@@ -24,10 +21,7 @@ constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
 
 // What writeMade makes at once: small enough to stay in the processor's
 // last-level cache between being made and being written, large enough that
-// the disk is not kept waiting between direct writes. On the build
-// machine's virtual disk a direct write of 4 MiB took 3 to 8 ms; runs of
-// 1 GiB with buffers of 1 MiB and of 4 MiB were within the noise of each
-// other, and the larger makes a quarter of the calls.
+// the writes are few.
 constexpr std::size_t kMadeBytes = std::size_t { 4 } << 20;
 
 bool isRegularFile(int fd)
@@ -40,8 +34,7 @@ bool isRegularFile(int fd)
 
 FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     : fd_(fd)
-    , expected_(expected)
-    , progress_(progress)
+    , reports_(progress, RunStep::Save, expected)
     , regularFile_(isRegularFile(fd))
     , start_(regularFile_ ? static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)) : 0)
 {
@@ -54,22 +47,17 @@ FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     WritingWay* const throughMemory = add(std::make_unique<CopyThroughMemory>(*plain));
     // Lent pages and pages of the source moved into a pipe or a device would
     // be read later, after the text may have changed: only a regular file
-    // copies them at once, and only a regular file takes direct writes.
+    // copies them at once.
     if (!regularFile_) {
         fromMemory_ = { plain };
         fromFile_ = { throughMemory };
-        fromFilePages_ = fromFile_;
-        fromMemoryPages_ = fromMemory_;
         return;
     }
     WritingWay* const lending = add(std::make_unique<PipeLending>(fd));
     WritingWay* const copyFileRange = add(std::make_unique<KernelCopy>(fd, KernelCopy::Call::CopyFileRange));
     WritingWay* const sendfile = add(std::make_unique<KernelCopy>(fd, KernelCopy::Call::Sendfile));
-    WritingWay* const direct = add(std::make_unique<DirectWrites>(fd));
     fromMemory_ = { lending, plain };
     fromFile_ = { copyFileRange, sendfile, throughMemory };
-    fromFilePages_ = { direct, copyFileRange, sendfile, throughMemory };
-    fromMemoryPages_ = { direct, lending, plain };
 }
 
 FileWriter::~FileWriter() = default;
@@ -81,49 +69,21 @@ void FileWriter::write(std::string_view bytes)
 
 void FileWriter::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
 {
-    // Up to the file's next page boundary and after the last whole page the
-    // bytes go through the page cache; the pages between may go straight to
-    // the disk where the source lines up with the file.
-    const WriteSource source = WriteSource::file(fd, offset, length);
-    const std::uint64_t position = start_ + written_;
-    if (offset % pageSize() != position % pageSize()) {
-        moveAll(source, fromFile_);
-        return;
-    }
-    const std::uint64_t head = std::min(length, (pageSize() - position % pageSize()) % pageSize());
-    const std::uint64_t pages = wholePages(length - head);
-    moveAll(source.first(head), fromFile_);
-    moveAll(source.after(head).first(pages), fromFilePages_);
-    moveAll(source.after(head + pages), fromFile_);
+    moveAll(WriteSource::file(fd, offset, length), fromFile_);
 }
 
 void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
 {
     MadeBuffers made(length, kMadeBytes, make);
-    // Every buffer but the last is whole pages: once the file lies on a page
-    // boundary it stays there until the last.
     for (std::string_view buffer = made.next(); !buffer.empty(); buffer = made.next())
-        writePages(buffer);
-}
-
-void FileWriter::writePages(std::string_view bytes)
-{
-    const WriteSource source = WriteSource::memory(bytes);
-    const std::uint64_t pages = (start_ + written_) % pageSize() == 0 ? wholePages(bytes.size()) : 0;
-    moveAll(source.first(pages), fromMemoryPages_);
-    moveAll(source.after(pages), fromMemory_);
+        write(buffer);
 }
 
 void FileWriter::moveAll(WriteSource source, const Ways& ways)
 {
     while (source.length > 0) {
-        if (written_ >= nextReport_) {
-            report(progress_, RunStep::Save, written_, expected_);
-            nextReport_ = written_ + kReportSpacing;
-        }
-        // A report may fall inside a page: the portion then runs on to the page's end.
-        const std::uint64_t untilReport = nextReport_ - written_;
-        const WriteSource portion = source.first(untilReport + (pageSize() - untilReport % pageSize()) % pageSize());
+        reports_.at(written_);
+        const WriteSource portion = source.first(reports_.untilNext(written_));
         std::uint64_t moved = 0;
         // The last way of each list takes part in every source, or fails.
         for (auto way = ways.begin(); moved == 0 && way != ways.end(); ++way)

@@ -28,20 +28,15 @@ public:
     /// Appends bytes. Fails with EWriteError.
     void write(std::string_view bytes);
     /// Appends length bytes of the open file fd from offset, with no pass
-    /// through user memory where the files allow: the whole pages straight to
-    /// the disk where fd's pages line up with the file's, the rest copied
-    /// inside the kernel. Fails with EWriteError.
+    /// through user memory where the files allow: copied inside the kernel.
+    /// Fails with EWriteError.
     void copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
-    /// Appends bytes that start on a page boundary of memory: the whole pages
-    /// straight to the disk where the file lies on a page boundary, the rest
-    /// through the page cache. Fails with EWriteError.
-    void writePages(std::string_view bytes);
     /// Writes bytes of the text at [offset, offset + length) to out.
     using MakeBytes = std::function<void(std::uint64_t offset, std::size_t length, char* out)>;
     /// Appends length bytes that make writes, a buffer at a time, into a few
-    /// buffers of the writer's that stay in the cache: the whole pages
-    /// straight to the disk where the file lies on a page boundary, the rest
-    /// through the page cache. Fails with EWriteError, or as make does.
+    /// buffers of the writer's that stay in the cache, made on a thread of
+    /// their own while the one before is written. Fails with EWriteError, or
+    /// as make does.
     void writeMade(std::uint64_t length, const MakeBytes& make);
 
 private:
@@ -52,18 +47,14 @@ private:
     void wrote(std::uint64_t n);
 
     int fd_;
-    std::uint64_t expected_;
-    Progress progress_;
+    SpacedReports reports_;
     bool regularFile_;
     std::uint64_t start_; // the file's offset where this writer began
     std::uint64_t written_ = 0;
     std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
-    std::uint64_t nextReport_ = 0;
     std::vector<std::unique_ptr<WritingWay>> owned_;
     Ways fromMemory_; // for write()
-    Ways fromFile_; // for copyFrom(), bytes off the file's page boundaries
-    Ways fromFilePages_; // for copyFrom(), whole pages on them
-    Ways fromMemoryPages_; // for writeMade(), whole pages of its buffers on the file's page boundaries
+    Ways fromFile_; // for copyFrom()
 };
 
 } // namespace massage

@@ -15,7 +15,8 @@ MadeBuffers::MadeBuffers(std::uint64_t length, std::size_t size, Make make)
     , make_(std::move(make))
     , buffers_ { count_ > 0 ? pageAlignedBuffer(size_) : nullptr, count_ > 1 ? pageAlignedBuffer(size_) : nullptr }
 {
-    if (count_ == 0)
+    // One buffer has nothing to be made beside: no thread for it.
+    if (count_ <= 1)
         return;
     try {
         thread_ = quietThread([this] { run(); });

@@ -16,7 +16,8 @@ namespace massage {
 /// The bytes of a text made a buffer at a time, on one thread of its own for
 /// the whole text, while the caller writes the buffer made before: the
 /// processor and the disk work side by side. Two page-aligned buffers, used
-/// in turn. Where no thread can be had, each buffer is made when it is asked for.
+/// in turn. Where there is one buffer only, or no thread can be had, each
+/// buffer is made when it is asked for.
 class MadeBuffers {
 public:
     /// Writes the bytes of the text at [offset, offset + length) to out.

@@ -7,7 +7,6 @@
 
 #include "massage/errors.h"
 #include "massage/progress.h"
-#include "massage/sizes.h"
 #include "massage/system/uninterrupted.h"
 
 namespace massage {
@@ -22,12 +21,9 @@ template <class Take>
 bool readSlices(int fd, char* slice, std::size_t sliceBytes, std::uint64_t fileSize, bool trickles,
     const Progress& progress, std::uint64_t& done, Take&& take)
 {
-    std::uint64_t nextReport = 0;
+    SpacedReports reports(progress, RunStep::Load, fileSize);
     for (;;) {
-        if (trickles || done >= nextReport) {
-            report(progress, RunStep::Load, done, fileSize);
-            nextReport = done + kReportSpacing;
-        }
+        reports.at(done, trickles);
         const ssize_t n = uninterrupted([&] { return ::read(fd, slice, sliceBytes); });
         if (n < 0)
             throw EReadError();

@@ -1,7 +1,5 @@
 #include "massage/passes/load_pass.h"
 
-#include <algorithm>
-
 #include "massage/errors.h"
 #include "massage/sizes.h"
 
@@ -17,13 +15,6 @@ LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, EarlySave*
 void LoadPass::feed(std::string_view part)
 {
     withinCapacity([&] {
-        // Room for the largest slice this part brings, no more: a small text
-        // costs a small buffer.
-        const std::size_t room = LineBreakNormaliser::room(std::min(part.size(), kSliceBytes));
-        if (room > outSize_) {
-            out_.reset(new char[room]);
-            outSize_ = room;
-        }
         for (std::size_t at = 0; at < part.size(); at += kSliceBytes)
             feedSlice(part.substr(at, kSliceBytes));
     });
@@ -31,13 +22,16 @@ void LoadPass::feed(std::string_view part)
 
 void LoadPass::feedSlice(std::string_view slice)
 {
-    const std::string_view normalised(out_.get(), breaks_.normalise(slice, out_.get()));
+    // Normalised straight into the store's room: the bytes are not copied
+    // again on this thread, the run's busiest.
+    char* const out = store_.room(LineBreakNormaliser::room(slice.size()));
+    const std::string_view normalised(out, breaks_.normalise(slice, out));
     budget_.take(normalised.size());
     utf8_.feed(normalised);
     index_.feed(normalised);
-    store_.append(normalised);
     if (early_)
         early_->add(normalised);
+    store_.add(normalised.size());
 }
 
 IndexedText LoadPass::finish()

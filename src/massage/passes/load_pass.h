@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 #include "massage/files/early_save.h"
@@ -14,9 +13,10 @@
 
 namespace massage {
 
-/// The load pass: takes a text in parts of any size and, a slice at a time in
-/// a buffer that stays in the cache, makes its line breaks CR LF, checks it is
-/// UTF-8, indexes it and hands it to a TextStore, all before the next slice.
+/// The load pass: takes a text in parts of any size and, a slice at a time,
+/// makes its line breaks CR LF straight into the room of the TextStore being
+/// built, checks it is UTF-8, indexes it and adds it there, all before the
+/// next slice.
 class LoadPass {
 public:
     /// A pass for a text of at most maxTextSize bytes once normalised, and
@@ -38,8 +38,6 @@ private:
 
     TextBudget budget_;
     EarlySave* early_;
-    std::unique_ptr<char[]> out_;
-    std::size_t outSize_ = 0;
     LineBreakNormaliser breaks_;
     Utf8Validator utf8_;
     IndexBuilder index_;

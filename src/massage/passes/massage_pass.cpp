@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -83,8 +83,8 @@ std::size_t halfwayOf(const TextStore& store)
     return std::min(halfway, store.size());
 }
 
-/// Sets a flag as it goes: declared after the future of a half that looks
-/// at the flag, it stops that half before the future waits for it.
+/// Sets a flag as it goes: declared after the thread of a half that looks
+/// at the flag, it stops that half before the thread is waited for.
 class StopOnExit {
 public:
     explicit StopOnExit(std::atomic<bool>& stop)
@@ -110,20 +110,15 @@ MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, con
         const std::size_t halfway = halfwayOf(*store);
         // The second half on a thread of its own, the first on this one,
         // which tells progress of both.
-        std::uint64_t nextReport = 0;
-        const auto tell = [&](std::size_t done) {
-            if (done >= nextReport) {
-                report(progress, RunStep::Massage, done, total);
-                nextReport = done + kReportSpacing;
-            }
-        };
+        SpacedReports reports(progress, RunStep::Massage, total);
+        const auto tell = [&](std::size_t done) { reports.at(done); };
         const std::thread::id caller = std::this_thread::get_id();
         std::atomic<std::size_t> secondDone = 0;
         std::atomic<bool> stop = false;
-        std::future<MassagedPart> second;
+        std::optional<OwnThread<MassagedPart>> second;
         const StopOnExit stopSecond(stop);
         if (halfway < total)
-            second = onOwnThread([&] {
+            second.emplace([&] {
                 return massagePart(*store, halfway, total, TextBudget(maxTextSize), [&](std::size_t done) {
                     // Where no thread could be had, the half runs here after
                     // the first, and tells progress itself.
@@ -139,8 +134,8 @@ MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, con
         TextBudget budget(maxTextSize);
         budget.take(first.size);
         std::vector<Stretch> blocks;
-        if (second.valid()) {
-            MassagedPart part = second.get();
+        if (second) {
+            MassagedPart part = second->get();
             budget.take(part.size);
             blocks = first.index.finish();
             first.starts.reserve(first.starts.size() + part.starts.size());

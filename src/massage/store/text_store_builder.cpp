@@ -73,11 +73,53 @@ void TextStoreBuilder::append(std::string_view bytes)
             }
             recoverFromFailedWrite();
         }
-        memory_.append(bytes);
-        size_ += bytes.size();
-        if (state_ == State::Small && memory_.size() > kMemfdThreshold)
-            moveToMemfd();
+        addToMemory(bytes);
     });
+}
+
+char* TextStoreBuilder::room(std::size_t size)
+{
+    return withinCapacity([&] {
+        if (state_ == State::InMemfd) {
+            // One of the writer's buffers: the bytes made there are written
+            // into the memfd on its thread, with no copy on the caller's.
+            if (char* const buffer = writer_->buffer(size)) {
+                roomInWriter_ = true;
+                return buffer;
+            }
+            recoverFromFailedWrite();
+        }
+        roomInWriter_ = false;
+        if (scratchSize_ < size) {
+            scratch_.reset();
+            scratchSize_ = 0;
+            scratch_ = std::make_unique_for_overwrite<char[]>(size);
+            scratchSize_ = size;
+        }
+        return scratch_.get();
+    });
+}
+
+void TextStoreBuilder::add(std::size_t length)
+{
+    if (length == 0)
+        return;
+    withinCapacity([&] {
+        if (roomInWriter_) {
+            writer_->queue(length);
+            size_ += length;
+            return;
+        }
+        addToMemory({ scratch_.get(), length });
+    });
+}
+
+void TextStoreBuilder::addToMemory(std::string_view bytes)
+{
+    memory_.append(bytes);
+    size_ += bytes.size();
+    if (state_ == State::Small && memory_.size() > kMemfdThreshold)
+        moveToMemfd();
 }
 
 void TextStoreBuilder::moveToMemfd()

@@ -25,6 +25,12 @@ public:
     /// written into the memfd, with EReadError where a memfd they must leave
     /// cannot be read back.
     void append(std::string_view bytes);
+    /// Room for the next size bytes at the end, which the caller writes and
+    /// then adds; valid until then. Fails as append does.
+    char* room(std::size_t size);
+    /// Adds the first length bytes written into the room given last. Fails
+    /// as append does.
+    void add(std::size_t length);
     std::size_t size() const { return size_; }
     /// The text collected, sealed; the builder is empty afterwards. Fails as
     /// append does, and with EStoreError where the memfd cannot be sealed or mapped.
@@ -38,6 +44,7 @@ private:
         InMemoryForGood, // into memory_: a memfd was refused or failed
     };
 
+    void addToMemory(std::string_view bytes);
     void moveToMemfd();
     void recoverFromFailedWrite();
     std::string readMemfd() const;
@@ -47,6 +54,9 @@ private:
     UniqueFd fd_;
     std::unique_ptr<BackgroundWriter> writer_; // after fd_: stops before the memfd closes
     std::string memory_;
+    std::unique_ptr<char[]> scratch_; // the room given while the bytes go into memory_
+    std::size_t scratchSize_ = 0;
+    bool roomInWriter_ = false; // the room given last is a writer's buffer
     std::size_t size_ = 0;
 };
 

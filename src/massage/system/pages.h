@@ -10,8 +10,7 @@
 
 namespace massage {
 
-/// The size of a page of memory, which is also the alignment direct writes
-/// ask of their buffers, offsets and lengths.
+/// The size of a page of memory.
 inline std::uint64_t pageSize()
 {
     static const auto size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
@@ -35,7 +34,7 @@ struct FreeAligned {
     void operator()(char* p) const { std::free(p); }
 };
 
-/// Memory that starts on a page boundary, as a direct write wants it.
+/// Memory that starts on a page boundary: lent to a pipe, it goes in whole pages.
 using PageAlignedBuffer = std::unique_ptr<char, FreeAligned>;
 
 /// At least size bytes on a page boundary. Fails with std::bad_alloc.

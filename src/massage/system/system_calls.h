@@ -8,8 +8,8 @@
 namespace massage {
 
 /// The system calls whose failure or refusal sends the text store or the save
-/// another way: the file a link leads to, an unnamed temporary file or a named one, direct writes or the
-/// page cache, a copy inside the kernel or through memory, a memfd or ordinary
+/// another way: the file a link leads to, an unnamed temporary file or a named one, lent pages or
+/// plain writes, a copy inside the kernel or through memory, a memfd or ordinary
 /// memory. The core makes them through systemCalls(), so that a test can put
 /// calls that refuse or fail in their place and see each way taken. Each
 /// behaves as the call of its name: -1 and errno on failure.
@@ -25,7 +25,7 @@ public:
     virtual ssize_t readlink(const char* path, char* buffer, std::size_t size);
     /// rename(2).
     virtual int rename(const char* from, const char* to);
-    /// fcntl(2) with an int argument: file status flags (O_DIRECT), pipe sizes, seals.
+    /// fcntl(2) with an int argument: pipe sizes, seals.
     virtual int fcntl(int fd, int command, int argument);
     /// write(2).
     virtual ssize_t write(int fd, const void* bytes, std::size_t length);
