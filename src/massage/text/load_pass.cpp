@@ -1,15 +1,16 @@
-#include "massage/passes/load_pass.h"
+#include "massage/text/load_pass.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "massage/errors.h"
 #include "massage/sizes.h"
 
 namespace massage {
 
-LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, EarlySave* early)
+LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, Follower follower)
     : budget_(maxTextSize)
-    , early_(early)
+    , follower_(std::move(follower))
 {
     withinCapacity([&] { index_.reserve(expectedSize); });
 }
@@ -36,8 +37,8 @@ void LoadPass::feedSlice(std::string_view slice)
     utf8_.feed(normalised);
     index_.feed(normalised);
     store_.append(normalised);
-    if (early_)
-        early_->add(normalised);
+    if (follower_)
+        follower_(normalised);
 }
 
 IndexedText LoadPass::finish()
@@ -47,8 +48,6 @@ IndexedText LoadPass::finish()
         text.index = LineIndex(index_.finish());
         text.utf8 = utf8_.valid();
         text.store = store_.finish();
-        if (early_)
-            early_->finishWrites();
         return text;
     });
 }
