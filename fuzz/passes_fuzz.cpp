@@ -22,7 +22,6 @@
 #include "fuzz_reference.h"
 #include "massage/errors.h"
 #include "massage/kernels/kernels.h"
-#include "massage/passes/load_pass.h"
 #include "massage/passes/massage_pass.h"
 #include "massage/rules/break_scan.h"
 #include "massage/rules/line_breaks.h"
@@ -31,6 +30,7 @@
 #include "massage/text/index_builder.h"
 #include "massage/text/line_index.h"
 #include "massage/text/line_list.h"
+#include "massage/text/load_pass.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "massage/files/text_file.h"
 #include "massage/text/line_list.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     for (int f = 1; f < argc; ++f) {
         massage::LineList list;
         try {
-            list.loadFromFile(argv[f]);
+            loadFromFile(list, argv[f]);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", argv[f], e.what());
             return 1;

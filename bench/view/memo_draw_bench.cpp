@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "massage/files/text_file.h"
 #include "massage/passes/copy_run.h"
 #include "platform/memo/TMemo.h"
 
@@ -199,16 +200,15 @@ void benchText(const char* title, const std::string& path, bool oneLine, bool ma
     if (massaged) {
         // The source list goes at the end of this block; the massaged form keeps its store.
         massage::LineList source;
-        source.loadFromFile(path);
+        massage::loadFromFile(source, path);
         std::string lineIn;
         std::string lineOut;
         massage::massageLines(source, memo.Lines(), lineIn, lineOut);
     } else {
         memo.Lines().loadFromFile(path);
     }
-    std::printf("  %s: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n",
-        massaged ? "load and massage" : "load", millisecondsSince(start),
-        memo.Lines().size(), memo.Lines().shownLineCount(), memo.Lines().longestLineLength(),
+    std::printf("  %s: %.0f ms, %zu bytes, %zu lines, longest %zu bytes, %s\n", massaged ? "load and massage" : "load",
+        millisecondsSince(start), memo.Lines().size(), memo.Lines().shownLineCount(), memo.Lines().longestLineLength(),
         memo.Lines().isUtf8() ? "UTF-8" : "Latin-1");
 
     const std::size_t loaded = residentBytes();

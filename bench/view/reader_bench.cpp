@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "massage/files/text_file.h"
 #include "massage/passes/copy_run.h"
 #include "platform/memo/TMemo.h"
 #include "platform/memo/memo_accessible.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
         // The source list goes at the end of this block; the massaged form keeps its store.
         const auto loadStart = Clock::now();
         massage::LineList source;
-        source.loadFromFile(path);
+        massage::loadFromFile(source, path);
         std::string lineIn;
         std::string lineOut;
         massage::massageLines(source, memo.Lines(), lineIn, lineOut);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "massage/files/text_file.h"
 #include "massage/passes/copy_run.h"
 #include "massage/progress.h"
 #include "massage/text/line_list.h"
@@ -81,9 +82,9 @@ TEST_P(CancelledRun, LeavesTheListsAndTheDestinationAsTheirFailureWould)
 
     EXPECT_THROW(
         {
-            sourceList.loadFromFile(folder / "source", progress);
+            loadFromFile(sourceList, folder / "source", progress);
             massage::massageLines(sourceList, destinationList, lineIn, lineOut, progress);
-            destinationList.saveToFile(folder / "destination", progress);
+            saveToFile(destinationList, folder / "destination", progress);
         },
         Cancelled);
 

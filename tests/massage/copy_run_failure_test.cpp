@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/files/text_file.h"
 #include "massage/passes/copy_run.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
@@ -179,13 +180,13 @@ TEST(CopyRunUnderAFileSizeLimit, KeepsBothTextsWholeAndFailsOnlyTheSave)
         massage::LineList destinationList;
         std::string lineIn;
         std::string lineOut;
-        sourceList.loadFromFile(folder / "source");
+        loadFromFile(sourceList, folder / "source");
         massage::massageLines(sourceList, destinationList, lineIn, lineOut);
         if (sourceList.text() != reference::normalised(source))
             throw std::runtime_error("the source's text differs");
         if (destinationList.text() != reference::massagedLines(reference::normalised(source)))
             throw std::runtime_error("the destination's text differs");
-        destinationList.saveToFile(folder / "destination");
+        saveToFile(destinationList, folder / "destination");
     });
     EXPECT_EQ(outcome, threw<EWriteError>("Stream write error"));
     EXPECT_EQ(snapshotOf(folder), before);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "massage/files/text_file.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
 
@@ -48,7 +49,7 @@ TEST_P(LineBreaks, NormaliseOnLoadFromAFile)
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", GetParam().in);
     massage::LineList list;
-    list.loadFromFile(folder / "source");
+    loadFromFile(list, folder / "source");
     EXPECT_EQ(list.text(), GetParam().out);
 }
 
@@ -89,7 +90,7 @@ TEST_P(ReadSliceBoundary, BreakAcrossTheBoundaryNormalisesAsAnywhereElse)
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", before + GetParam().atBoundary + "z");
     massage::LineList list;
-    list.loadFromFile(folder / "source");
+    loadFromFile(list, folder / "source");
     EXPECT_TRUE(list.text() == before + GetParam().normalised + "z"); // no megabyte dump on failure
     EXPECT_EQ(list.text().substr(kSlice - 4), "nnn" + GetParam().normalised + "z");
 }

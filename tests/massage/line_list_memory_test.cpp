@@ -10,6 +10,7 @@
 #include <string>
 
 #include "massage/errors.h"
+#include "massage/files/text_file.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
@@ -111,7 +112,7 @@ TEST_P(OutOfMemory, KeepsTheOldTextAndItsIndex)
 INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemory,
     testing::Values(
         StepCase { "Load",
-            [](LineList& list, const std::string& sourcePath, const std::string&) { list.loadFromFile(sourcePath); } },
+            [](LineList& list, const std::string& sourcePath, const std::string&) { loadFromFile(list, sourcePath); } },
         StepCase { "SetText", [](LineList& list, const std::string&, const std::string& text) { list.setText(text); } },
         StepCase {
             "Insert", [](LineList& list, const std::string&, const std::string& text) { list.insert(30000, text); } },
@@ -137,13 +138,13 @@ TEST(OutOfMemoryInTheSave, FailsWithAWriteErrorAndLeavesTheDestinationAsItWas)
     testfiles::writeFile(destination, oldDestination);
     const std::string before = testfiles::snapshotOf(folder);
     LineList list;
-    list.loadFromFile(folder / "source");
+    loadFromFile(list, folder / "source");
     for (long failing = 0;; ++failing) {
         bool refused = false;
         bool badAlloc = false;
         failingAllocation = failing;
         try {
-            list.saveToFile(destination);
+            saveToFile(list, destination);
         } catch (const massage::EWriteError&) {
             refused = true;
         } catch (const std::bad_alloc&) {

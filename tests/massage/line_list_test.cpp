@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/files/text_file.h"
 #include "test_files.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", c.file);
     LineList list;
-    list.loadFromFile(folder / "source");
+    loadFromFile(list, folder / "source");
 
     ASSERT_EQ(list.count(), c.lines.size());
     EXPECT_EQ(list.shownLineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
@@ -82,7 +83,7 @@ TEST(LineList, LoadsAFileThatSaysItIsEmpty)
     const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(expected.empty());
     LineList list;
-    list.loadFromFile("/proc/self/cmdline");
+    loadFromFile(list, "/proc/self/cmdline");
     EXPECT_EQ(list.text(), expected);
 }
 
@@ -153,7 +154,7 @@ TEST(LineList, TellsItsListenerOfEachChange)
     list.append("c");
     list.insert(0, "0");
     list.erase(0, 1);
-    list.loadFromFile(folder / "source");
+    loadFromFile(list, folder / "source");
     list.clear();
     EXPECT_EQ(seen,
         (std::vector<std::string> {
@@ -194,7 +195,7 @@ TEST(LineListCapacity, LoadOfAFileTooLargeKeepsThePreviousText)
     list.setText("previous\n");
     int changes = 0;
     list.setChangeListener([&] { ++changes; });
-    EXPECT_THROW_MESSAGE(list.loadFromFile(folder / "source"), EInvalidOperation, "Text exceeds memo capacity");
+    EXPECT_THROW_MESSAGE(loadFromFile(list, folder / "source"), EInvalidOperation, "Text exceeds memo capacity");
     EXPECT_EQ(list.text(), "previous\r\n");
     EXPECT_EQ(list.count(), 1u);
     EXPECT_EQ(changes, 0);
@@ -207,11 +208,11 @@ TEST(LineListCapacity, LoadCountsTheTextAfterNormalisingItsBreaks)
     testfiles::writeFile(folder / "source", std::string(10, '\n'));
     LineList list(19);
     list.setText("previous");
-    EXPECT_THROW_MESSAGE(list.loadFromFile(folder / "source"), EInvalidOperation, "Text exceeds memo capacity");
+    EXPECT_THROW_MESSAGE(loadFromFile(list, folder / "source"), EInvalidOperation, "Text exceeds memo capacity");
     EXPECT_EQ(list.text(), "previous");
 
     LineList roomy(20);
-    roomy.loadFromFile(folder / "source");
+    loadFromFile(roomy, folder / "source");
     EXPECT_EQ(roomy.count(), 10u);
 }
 

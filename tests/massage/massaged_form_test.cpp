@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/files/text_file.h"
 #include "massage/kernels/kernels.h"
 #include "massage/passes/copy_run.h"
 #include "massage/store/text_store_builder.h"
@@ -280,7 +281,7 @@ TEST_P(MassagedFormEdits, SaveAsThePlainReference)
         run.destination.replace(at, edit.erased, edit.inserted);
         expected.replace(at, edit.erased, edit.inserted);
     }
-    run.destination.saveToFile(run.folder / "edited");
+    saveToFile(run.destination, run.folder / "edited");
     const std::string saved = testfiles::readFile(run.folder / "edited");
     ASSERT_EQ(saved.size(), expected.size());
     ASSERT_TRUE(saved == expected);
@@ -308,9 +309,9 @@ TEST(MassagedFormLifetime, OutlivesTheSourceViewsText)
 
     run.source.clear();
     reference::expectMatches(run.destination, expected);
-    run.source.loadFromFile(run.folder / "other");
+    loadFromFile(run.source, run.folder / "other");
     run.source.setText("set over it");
-    run.destination.saveToFile(run.folder / "saved");
+    saveToFile(run.destination, run.folder / "saved");
     EXPECT_TRUE(testfiles::readFile(run.folder / "saved") == expected);
     reference::expectMatches(run.destination, expected);
 }

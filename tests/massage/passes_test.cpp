@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "massage/files/text_file.h"
 #include "massage/kernels/kernels.h"
 #include "massage/passes/copy_run.h"
 #include "massage/text/line_list.h"
@@ -63,7 +64,7 @@ protected:
         testfiles::TempFolder folder;
         testfiles::writeFile(folder / "source", text);
         LineList source;
-        source.loadFromFile(folder / "source");
+        loadFromFile(source, folder / "source");
         const std::string normalised = reference::normalised(text);
         reference::expectMatches(source, normalised);
 

@@ -25,6 +25,7 @@
 #include "massage/errors.h"
 #include "massage/files/early_save.h"
 #include "massage/files/safe_save.h"
+#include "massage/files/text_file.h"
 #include "massage/passes/copy_run.h"
 #include "massage/system/system_calls.h"
 #include "massage/system/unique_fd.h"
@@ -477,12 +478,12 @@ TEST_P(SystemCallFallbackOnLoad, KeepsEveryByteOrFailsWithTheListAsItWas)
     {
         const massage::ScopedSystemCalls inPlace(calls);
         if (c.loads) {
-            ASSERT_NO_THROW(list.loadFromFile(folder / "source"));
+            ASSERT_NO_THROW(loadFromFile(list, folder / "source"));
             ASSERT_NO_THROW(massage::copyFile(folder / "source", folder / "destination"));
         } else {
             // The text's bytes could not be written into the memory that keeps
             // them: a write error, not a text too large.
-            EXPECT_THROW_MESSAGE(list.loadFromFile(folder / "source"), massage::Exception, c.failure);
+            EXPECT_THROW_MESSAGE(loadFromFile(list, folder / "source"), massage::Exception, c.failure);
             EXPECT_THROW_MESSAGE(
                 massage::copyFile(folder / "source", folder / "destination"), massage::Exception, c.failure);
         }
@@ -632,8 +633,8 @@ TEST_P(EarlySaveOnAStoppedLoad, LeavesTheFolderAsItWas)
         outcome = testfiles::outcomeOf([&] {
             massage::EarlySave early(folder / "source", destination);
             try {
-                source.loadFromFile(
-                    folder / "source", c.end == LoadEnd::Cancelled ? cancelPastTheMiddle : nullptr, &early);
+                loadFromFile(
+                    source, folder / "source", c.end == LoadEnd::Cancelled ? cancelPastTheMiddle : nullptr, &early);
             } catch (const massage::Cancelled&) {
                 cancelled = true;
             }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "massage/errors.h"
+#include "massage/files/text_file.h"
 #include "massage/system/system_calls.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
@@ -89,11 +90,11 @@ TEST_P(SealOfALoadedText, KeepsTheBytesSafeOrFailsWithTheListAsItWas)
     const massage::ScopedSystemCalls inPlace(calls);
     if (c.sealOfBytes == 0) {
         EXPECT_THROW_MESSAGE(
-            list.loadFromFile(folder / "source"), massage::EStoreError, "Cannot seal the text's memory");
+            loadFromFile(list, folder / "source"), massage::EStoreError, "Cannot seal the text's memory");
         reference::expectMatches(list, oldText);
         return;
     }
-    ASSERT_NO_THROW(list.loadFromFile(folder / "source"));
+    ASSERT_NO_THROW(loadFromFile(list, folder / "source"));
     reference::expectMatches(list, reference::normalised(source));
     ASSERT_GE(list.storeFd(), 0);
     const int seals = ::fcntl(list.storeFd(), F_GET_SEALS);

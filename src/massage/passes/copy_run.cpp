@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "massage/files/early_save.h"
+#include "massage/files/text_file.h"
 #include "massage/passes/massage_pass.h"
 #include "massage/passes/source_load.h"
 #include "massage/rules/massage_rule.h"
@@ -50,7 +51,7 @@ void copyRun(const std::string& sourcePath, const std::string& destPath, LineLis
     EarlySave early(sourcePath, destPath);
     loadSource(sourcePath, source, destination, {}, &early);
     massageLines(source, destination, lineIn, lineOut);
-    destination.saveToFile(destPath, {}, &early);
+    saveToFile(destination, destPath, {}, &early);
 }
 
 void copyFile(const std::string& sourcePath, const std::string& destPath)

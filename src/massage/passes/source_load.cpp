@@ -11,6 +11,7 @@
 
 #include "massage/errors.h"
 #include "massage/files/slice_reads.h"
+#include "massage/files/text_file.h"
 #include "massage/rules/line_breaks.h"
 #include "massage/sizes.h"
 #include "massage/system/open_file.h"
@@ -85,7 +86,7 @@ void loadSource(
         destination.clear();
         source.clear();
     }
-    source.loadFromFile(path, progress, early);
+    loadFromFile(source, path, progress, early);
 }
 
 } // namespace massage

@@ -7,6 +7,8 @@
 
 namespace massage {
 
+class EarlySave;
+
 /// Loads a run's source into source, whose text destination may show the
 /// massaged form of. The store the two lists hold is not counted as memory
 /// available, so a text that cannot fit beside it but could in its room is
@@ -14,7 +16,7 @@ namespace massage {
 /// (a slice at a time, no memory of the text's size): the same bytes, and
 /// the lists keep the text they show; else both let their text go first, and
 /// the load fails or succeeds as it would for empty lists. Any other text is
-/// loaded as LineList::loadFromFile loads it, the lists as they were where it
+/// loaded as loadFromFile loads it, the lists as they were where it
 /// fails. Where the text is loaded, its bytes go to early too, if given.
 /// Fails as loadFromFile does (EFOpenError, EReadError,
 /// EInvalidOperation); stops with Cancelled where progress asks to.

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "massage/errors.h"
-#include "massage/files/safe_save.h"
-#include "massage/files/text_reader.h"
-#include "massage/passes/load_pass.h"
 #include "massage/rules/break_scan.h"
 #include "massage/system/available_memory.h"
 #include "massage/text/index_builder.h"
+#include "massage/text/load_pass.h"
 #include "massage/text_budget.h"
 
 namespace massage {
@@ -113,36 +111,6 @@ std::size_t LineList::lineAt(std::size_t offset) const
     const std::string_view bytes = text_.bytes(block.offset, offset - block.offset, buffer);
     // The breaks wholly before offset: an offset at a CR or an LF belongs to the line the break ends.
     return block.breaksBefore + countBreaks(bytes);
-}
-
-void LineList::loadFromFile(const std::string& path, const Progress& progress, EarlySave* early)
-{
-    setText(readTextFile(path, maxTextSize(), progress, early));
-}
-
-void LineList::saveToFile(const std::string& path, const Progress& progress, EarlySave* early) const
-{
-    // The store's bytes go from its memfd straight to the disk, or to the file
-    // inside the kernel; only the bytes typed since pass through user memory.
-    // A massaged form is made a buffer at a time, with what was typed among
-    // it, and each buffer written while it is still in the cache.
-    saveFileSafely(
-        path, size(),
-        [this](FileWriter& writer) {
-            if (text_.isMassaged()) {
-                writer.writeMade(size(), [this](std::uint64_t offset, std::size_t length, char* out) {
-                    text_.copyOut(static_cast<std::size_t>(offset), length, out);
-                });
-                return;
-            }
-            forEachSpan([&](const PieceTable::Span& span) {
-                if (span.inStore && text_.store().fd() >= 0)
-                    writer.copyFrom(text_.store().fd(), span.storeOffset, span.bytes.size());
-                else
-                    writer.write(span.bytes);
-            });
-        },
-        progress, text_.isMassaged() ? early : nullptr);
 }
 
 void LineList::setText(std::string_view text)

@@ -15,8 +15,6 @@
 
 namespace massage {
 
-class EarlySave;
-
 /// The text of one view, and the one copy of it: views draw straight from it
 /// through bytes(). Every line break in it is the pair CR LF; a lone CR or LF
 /// is an ordinary byte of its line. The text splits at its breaks into lines:
@@ -65,6 +63,15 @@ public:
     template <class Visit> void forEachSpan(Visit&& visit) const { text_.forEachSpan(0, size(), visit); }
     /// The memfd that holds the bytes of the spans that lie in the store, or -1 (see TextStore::fd).
     int storeFd() const { return text_.store().fd(); }
+    /// Whether the text is the massaged form of a store, with any edits since:
+    /// its bytes are made as they are read, so that a whole read of it is
+    /// best made with copyOut into buffers of the reader's own, not a span
+    /// (and a slice's buffer) at a time.
+    bool isMassaged() const { return text_.isMassaged(); }
+    /// Writes the length bytes from offset (offset + length <= size()) to
+    /// out, making those of a massaged form there. Fails with EReadError
+    /// where the store cannot be read.
+    void copyOut(std::size_t offset, std::size_t length, char* out) const { text_.copyOut(offset, length, out); }
     /// The store whose bytes are the whole text, as loaded or set and not
     /// edited since, for another list to show its massaged form; else null.
     std::shared_ptr<const TextStore> wholeStore() const;
@@ -93,18 +100,6 @@ public:
     std::size_t lineAt(std::size_t offset) const;
     /// Length in bytes of the longest line.
     std::size_t longestLineLength() const { return index_.whole().longestLine(); }
-
-    /// Replaces the text with the file's bytes, line breaks made CR LF. On
-    /// failure (EFOpenError, EReadError, EInvalidOperation) or when progress
-    /// asks to stop (Cancelled) the text and its index are kept as they were.
-    /// Begins early's save, where there is one.
-    void loadFromFile(const std::string& path, const Progress& progress = {}, EarlySave* early = nullptr);
-    /// Writes the text byte for byte, safely replacing the file (see
-    /// saveFileSafely); fails with EFCreateError or EWriteError, or stops
-    /// with Cancelled where progress asks to, the file as it was. A text that
-    /// is the massaged form of the one whose load early was given to, unedited
-    /// since, may take early's file instead.
-    void saveToFile(const std::string& path, const Progress& progress = {}, EarlySave* early = nullptr) const;
 
     /// Replaces the text with text, line breaks made CR LF. Fails with
     /// EInvalidOperation when that is longer than maxTextSize() or its memory

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "massage/text/line_list.h"
+#include "platform/memo/TStrings.h"
 #include "platform/memo/memo_context_menu.h"
 #include "platform/memo/memo_editor.h"
 #include "platform/memo/memo_keys.h"
@@ -39,8 +39,8 @@ public:
 
     /// The text, as the list of its lines. Changing it updates the view, once,
     /// when control returns to the event loop (or at the next paint).
-    massage::LineList& Lines() { return lines_; }
-    const massage::LineList& Lines() const { return lines_; }
+    TStrings& Lines() { return lines_; }
+    const TStrings& Lines() const { return lines_; }
 
     /// Kept as set; the view never wraps lines.
     bool WordWrap() const { return wordWrap_; }
@@ -129,7 +129,7 @@ private:
     /// Tells a screen reader of caret and selection where they changed, or where the text did.
     void announceCaret();
 
-    massage::LineList lines_;
+    TStrings lines_;
     memo::MemoEditor editor_ { lines_ };
     bool wordWrap_ = true;
     bool wantReturns_ = true;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
-#include "massage/files/early_save.h"
 #include "massage/rules/line_breaks.h"
 #include "massage/rules/utf8.h"
 #include "massage/store/text_store_builder.h"
@@ -19,11 +19,15 @@ namespace massage {
 /// next slice.
 class LoadPass {
 public:
+    /// What else takes each slice as it is normalised, while it is still in
+    /// the cache (the save begun while a run's source loads). Never fails.
+    using Follower = std::function<void(std::string_view normalised)>;
+
     /// A pass for a text of at most maxTextSize bytes once normalised, and
     /// about expectedSize bytes before, where that is known; each slice
-    /// normalised goes to early too, where there is one. Fails with
+    /// normalised goes to follower too, where there is one. Fails with
     /// ETextExceedsCapacity where the memory for its index cannot be had.
-    explicit LoadPass(std::size_t maxTextSize, std::size_t expectedSize = 0, EarlySave* early = nullptr);
+    explicit LoadPass(std::size_t maxTextSize, std::size_t expectedSize = 0, Follower follower = {});
 
     /// Takes the next part. Fails with ETextExceedsCapacity when the text
     /// grows past the largest size or its memory cannot be had.
@@ -37,7 +41,7 @@ private:
     void feedSlice(std::string_view slice);
 
     TextBudget budget_;
-    EarlySave* early_;
+    Follower follower_;
     LineBreakNormaliser breaks_;
     Utf8Validator utf8_;
     IndexBuilder index_;

@@ -1,13 +1,15 @@
-#include "massage/passes/load_pass.h"
+#include "massage/text/load_pass.h"
+
+#include <utility>
 
 #include "massage/errors.h"
 #include "massage/sizes.h"
 
 namespace massage {
 
-LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, EarlySave* early)
+LoadPass::LoadPass(std::size_t maxTextSize, std::size_t expectedSize, Follower follower)
     : budget_(maxTextSize)
-    , early_(early)
+    , follower_(std::move(follower))
 {
     withinCapacity([&] { index_.reserve(expectedSize); });
 }
@@ -29,8 +31,9 @@ void LoadPass::feedSlice(std::string_view slice)
     budget_.take(normalised.size());
     utf8_.feed(normalised);
     index_.feed(normalised);
-    if (early_)
-        early_->add(normalised);
+    // Before the store takes the bytes: the room is the store's again after.
+    if (follower_)
+        follower_(normalised);
     store_.add(normalised.size());
 }
 
@@ -41,8 +44,6 @@ IndexedText LoadPass::finish()
         text.index = LineIndex(index_.finish());
         text.utf8 = utf8_.valid();
         text.store = store_.finish();
-        if (early_)
-            early_->finishWrites();
         return text;
     });
 }
