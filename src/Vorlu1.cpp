@@ -9,7 +9,7 @@
 
 TVorlf1* Vorlf1 = nullptr;
 
-TVorlf1::TVorlf1(QWidget* parent)
+TVorlf1::TVorlf1(QWidget* parent, const TOpenDialog::Chooser& chooser)
     : TForm(parent)
 {
     ReadLayout(kVorlf1Layout,
@@ -34,7 +34,8 @@ TVorlf1::TVorlf1(QWidget* parent)
             publishedHandler("buSpecSourceClick", this, &TVorlf1::buSpecSourceClick),
             publishedHandler("buDestClick", this, &TVorlf1::buDestClick),
             publishedHandler("buDoLoadCopySaveClick", this, &TVorlf1::buDoLoadCopySaveClick),
-        });
+        },
+        chooser);
 }
 
 void TVorlf1::FormCreate(QObject*)

@@ -30,9 +30,10 @@ public:
     TMemo* meSource = nullptr;
     TMemo* meDest = nullptr;
 
-    /// Builds the window from its stored layout, then runs FormCreate.
-    /// Fails with ELayoutError when the layout and the form disagree.
-    explicit TVorlf1(QWidget* parent = nullptr);
+    /// Builds the window from its stored layout, then runs FormCreate; its
+    /// dialogs choose files with chooser (by default a person does). Fails
+    /// with ELayoutError when the layout and the form disagree.
+    explicit TVorlf1(QWidget* parent = nullptr, const TOpenDialog::Chooser& chooser = {});
 
     // Handlers, bound by name from the stored layout; the sender is not used.
 

@@ -6,8 +6,11 @@
 // a run. After each key pressed at its end, a reader's questions are asked
 // as a screen reader asks them: the caret, the line at it and the character
 // count. Each key with its questions is timed, wall and processor time, 20
-// times; so is the first question at the end, which makes the checkpoints of
-// the whole text once.
+// times. So is the first question at the end: at once after the text is set,
+// when it waits for what is left of the count of the text's checkpoints on a
+// thread of their own (whose processor time is shown too), and after the
+// text is set again and that count has had time to end, as a reader who
+// gets to the end a moment later finds it.
 //
 // Usage: bash tests/e2e/run_on_a11y_bus.sh build/bench/reader_bench [file]
 // (default: a 1 GiB UTF-8 text generated in /tmp/reader-bench.txt and
@@ -50,6 +53,14 @@ double threadMilliseconds()
 {
     timespec now {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// Processor time the whole process has used, in ms.
+double processMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -143,28 +154,44 @@ int main(int argc, char** argv)
     memo.show();
     memo.setFocus();
     QApplication::processEvents();
-    {
-        // The source list goes at the end of this block; the massaged form keeps its store.
-        const auto loadStart = Clock::now();
-        massage::LineList source;
-        massage::loadFromFile(source, path);
+    // The source's store, its massaged form's too, is read once from the file.
+    const auto loadStart = Clock::now();
+    massage::LineList source;
+    massage::loadFromFile(source, path);
+    std::printf("load: %.0f ms\n", millisecondsSince(loadStart));
+    const auto setDestination = [&] {
+        const auto massageStart = Clock::now();
         std::string lineIn;
         std::string lineOut;
         massage::massageLines(source, memo.Lines(), lineIn, lineOut);
+        // The view catches up with its new text: the reader is told of it, and its count starts.
         QApplication::processEvents();
-        std::printf("load and massage: %.0f ms, %zu bytes, %zu lines, %s\n", millisecondsSince(loadStart),
+        std::printf("massaged into the view: %.0f ms, %zu bytes, %zu lines, %s\n", millisecondsSince(massageStart),
             memo.Lines().size(), memo.Lines().shownLineCount(), memo.Lines().isUtf8() ? "UTF-8" : "Latin-1");
-    }
+    };
+    const auto firstQuestions = [&](const char* what) {
+        QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        const auto start = Clock::now();
+        const double startProcessor = threadMilliseconds();
+        const double startProcess = processMilliseconds();
+        QApplication::sendEvent(&memo, &toEnd);
+        ask(memo);
+        const double wall = millisecondsSince(start);
+        const double processor = threadMilliseconds() - startProcessor;
+        std::printf("  %-44s %9.3f ms (cpu %7.3f, the count's thread %5.0f): the reader's caret %d of %d\n", what,
+            wall, processor, processMilliseconds() - startProcess - processor, readerOf(memo)->cursorPosition(),
+            readerOf(memo)->characterCount());
+        return wall;
+    };
 
     std::printf("the destination view of %s, at its end, accessibility active:\n", path.c_str());
-    QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-    const auto start = Clock::now();
-    const double startProcessor = threadMilliseconds();
-    QApplication::sendEvent(&memo, &toEnd);
-    ask(memo);
-    std::printf("  %-28s %7.0f ms (cpu %7.0f): the reader's caret %d of %d characters\n",
-        "Ctrl+End, the first questions", millisecondsSince(start), threadMilliseconds() - startProcessor,
-        readerOf(memo)->cursorPosition(), readerOf(memo)->characterCount());
+    setDestination();
+    const double counted = firstQuestions("Ctrl+End at once, the first questions");
+    QKeyEvent toStart(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(&memo, &toStart);
+    setDestination();
+    QTest::qWait(static_cast<int>(counted * 2) + 1000);
+    firstQuestions("Ctrl+End once counted, the first questions");
 
     std::vector<Time> left;
     std::vector<Time> right;

@@ -19,8 +19,6 @@ const std::string kExplainLock = "You must specify source and destination files 
 class Vorlf1FileChoiceTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TOpenDialog::setTestAnswer({}); }
-
     void stateTable_data()
     {
         // Steps: S and D choose a source and a destination (the path given
@@ -66,14 +64,13 @@ private slots:
         QFETCH(QString, dest);
         QFETCH(bool, doItEnabled);
 
-        TVorlf1 form;
+        TVorlf1 form(nullptr, [this](const TOpenDialog&) {
+            const auto answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
         for (const QString& step : steps) {
             answers_.push_back(step.size() > 1 ? std::optional(step.mid(1).toStdString()) : std::nullopt);
-            TOpenDialog::setTestAnswer([this](const TOpenDialog&) {
-                const auto answer = answers_.front();
-                answers_.pop_front();
-                return answer;
-            });
             const bool chooseSource = step.front().toLower() == 's';
             QTest::mouseClick(chooseSource ? form.buSpecSource : form.buDest, Qt::LeftButton);
             QVERIFY(answers_.empty());
@@ -92,10 +89,9 @@ private slots:
 
     void dialogOpensWithTheNameLastChosenInIt()
     {
-        TVorlf1 form;
         std::deque<std::string> shownWith;
         std::deque<std::optional<std::string>> answers { "/a/first.txt", std::nullopt, "/a/second.txt" };
-        TOpenDialog::setTestAnswer([&](const TOpenDialog& dialog) {
+        TVorlf1 form(nullptr, [&](const TOpenDialog& dialog) {
             shownWith.push_back(dialog.FileName());
             const auto answer = answers.front();
             answers.pop_front();
@@ -114,12 +110,11 @@ private slots:
         const std::string source = folder.filePath("missing source.txt").toStdString();
         const std::string dest = folder.filePath("missing destination.txt").toStdString();
         std::deque<std::string> answers { source, dest };
-        TOpenDialog::setTestAnswer([&](const TOpenDialog&) {
+        TVorlf1 form(nullptr, [&](const TOpenDialog&) {
             const auto answer = answers.front();
             answers.pop_front();
             return std::optional(answer);
         });
-        TVorlf1 form;
         QTest::mouseClick(form.buSpecSource, Qt::LeftButton);
         QTest::mouseClick(form.buDest, Qt::LeftButton);
         QVERIFY(form.buDoLoadCopySave->Enabled());

@@ -155,8 +155,6 @@ private slots:
         QVERIFY(folder_->isValid());
     }
 
-    void cleanup() { TOpenDialog::setTestAnswer({}); }
-
     void shortRunShowsOnlyTheBusyCursor()
     {
         const QString source = folder_->filePath("banana.txt");
@@ -351,13 +349,12 @@ private slots:
         // The write end is open before the run opens the FIFO, so the run waits for bytes.
         const int writeEnd = ::open(fifo.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(writeEnd >= 0);
-        TVorlf1 form;
-        FormTestAccess::choosePaths(form, fifo.toStdString(), dest.toStdString());
         int dialogsShown = 0;
-        TOpenDialog::setTestAnswer([&dialogsShown](const TOpenDialog&) {
+        TVorlf1 form(nullptr, [&dialogsShown](const TOpenDialog&) {
             ++dialogsShown;
             return std::optional<std::string>();
         });
+        FormTestAccess::choosePaths(form, fifo.toStdString(), dest.toStdString());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.buDoLoadCopySave->setFocus();

@@ -21,8 +21,6 @@ private slots:
         dialogsShown_.clear();
     }
 
-    void cleanup() { TOpenDialog::setTestAnswer({}); }
-
     void doItCopiesBetweenRealFiles()
     {
         const QString source = folder_.filePath("banana.txt");
@@ -117,8 +115,7 @@ private slots:
 
     void altSAndAltDChooseTheFiles()
     {
-        TVorlf1 form;
-        answerDialogs(form, "/tmp/source.txt", "/tmp/dest.txt");
+        TVorlf1 form(nullptr, answers("/tmp/source.txt", "/tmp/dest.txt"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
@@ -138,9 +135,8 @@ private slots:
     {
         const QString source = folder_.filePath("s.txt");
         writeFile(source, "nan\n");
-        TVorlf1 form;
+        TVorlf1 form(nullptr, answers("", folder_.filePath("other.txt").toStdString()));
         FormTestAccess::choosePaths(form, source.toStdString(), folder_.filePath("d.txt").toStdString());
-        answerDialogs(form, "", folder_.filePath("other.txt").toStdString());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.buDoLoadCopySave->setFocus();
@@ -168,8 +164,7 @@ private slots:
 
     void cancelledDialogChangesNothing()
     {
-        TVorlf1 form;
-        TOpenDialog::setTestAnswer([](const TOpenDialog&) { return std::nullopt; });
+        TVorlf1 form(nullptr, [](const TOpenDialog&) { return std::nullopt; });
         QTest::mouseClick(form.buSpecSource, Qt::LeftButton);
         QTest::mouseClick(form.buDest, Qt::LeftButton);
         QCOMPARE(form.laSource->Caption(), std::string("(source file not yet specified)"));
@@ -180,9 +175,8 @@ private slots:
 
     void pathWithAmpersandShownExactly()
     {
-        TVorlf1 form;
         const std::string path = "/tmp/Fish & Chips/a&b.txt";
-        answerDialogs(form, path, path);
+        TVorlf1 form(nullptr, answers(path, path));
         QTest::mouseClick(form.buSpecSource, Qt::LeftButton);
         QTest::mouseClick(form.buDest, Qt::LeftButton);
         for (TLabel* label : { form.laSource, form.laDest }) {
@@ -194,13 +188,14 @@ private slots:
     }
 
 private:
-    void answerDialogs(TVorlf1& form, const std::string& source, const std::string& dest)
+    /// Chooses source in the open dialog and dest in the save dialog, noting each shown.
+    TOpenDialog::Chooser answers(const std::string& source, const std::string& dest)
     {
-        TOpenDialog::setTestAnswer([this, &form, source, dest](const TOpenDialog& dialog) {
-            const bool opens = &dialog == form.OpenDialog1;
+        return [this, source, dest](const TOpenDialog& dialog) {
+            const bool opens = dynamic_cast<const TSaveDialog*>(&dialog) == nullptr;
             dialogsShown_ << (opens ? "open" : "save");
             return std::optional<std::string>(opens ? source : dest);
-        });
+        };
     }
 
     QTemporaryDir folder_;

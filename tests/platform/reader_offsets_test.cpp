@@ -1,7 +1,9 @@
 // A screen reader's offsets in a UTF-8 text, found from checkpoints kept
 // across the view's edits, against a plain count from the start of the text
 // written here: random texts of letters, breaks, lone CRs and LFs, sequences
-// of two to four bytes and invalid bytes, edited at random places.
+// of two to four bytes and invalid bytes, edited at random places; and in
+// large texts just set, stored or massaged, whose checkpoints a thread counts
+// while the reader asks and the view edits.
 #include <QtTest>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "massage/passes/massage_pass.h"
 #include "massage/text/line_list.h"
 #include "platform/reading/reader_offsets.h"
 
@@ -71,16 +74,29 @@ std::vector<std::pair<std::size_t, std::size_t>> characters(const std::string& t
     return starts;
 }
 
-const char* const kPieces[] = { "a", "b", "c", "d", " ", "\r\n", "\r", "\n", "\xc3\xa9", "\xe6\x97\xa5",
-    "\xf0\x9f\x98\x80", "\x80", "\xe2\x82", "\xf5", "\xc0\x80", "\xed\xa0\x80", "\xe2", "\x82\xac" };
+// The first pieces are valid UTF-8 with the breaks a loaded text has.
+constexpr std::size_t kValidPieces = 7;
+const char* const kPieces[] = { "a", "n", " ", "\r\n", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x98\x80", "b", "\r", "\n",
+    "\x80", "\xe2\x82", "\xf5", "\xc0\x80", "\xed\xa0\x80", "\xe2", "\x82\xac" };
 
-std::string randomBytes(std::mt19937_64& random, std::size_t pieces)
+std::string randomBytes(std::mt19937_64& random, std::size_t pieces, std::size_t kinds = std::size(kPieces))
 {
     std::string bytes;
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<std::size_t> piece(0, kinds - 1);
     for (std::size_t i = 0; i < pieces; ++i)
         bytes += kPieces[piece(random)];
     return bytes;
+}
+
+/// What the program's copy makes of a text: every "n" an "X", every "a" gone.
+std::string massaged(const std::string& text)
+{
+    std::string out;
+    for (const char byte : text) {
+        if (byte != 'a')
+            out += byte == 'n' ? 'X' : byte;
+    }
+    return out;
 }
 
 } // namespace
@@ -145,6 +161,82 @@ private slots:
                 QCOMPARE(offsets.byteAt(lines, version, pair->second + 1), pair->first);
             QCOMPARE(offsets.byteAt(lines, version, starts.back().second + 5), model.size());
         }
+    }
+
+    void offsetsOfACountedText_data()
+    {
+        QTest::addColumn<std::uint64_t>("seed");
+        QTest::addColumn<std::size_t>("pieces");
+        QTest::addColumn<std::size_t>("spacing");
+        QTest::addColumn<bool>("destination");
+        // Small spacings, and a text of several of the count's reads of 1 MiB.
+        for (std::uint64_t seed = 1; seed <= 6; ++seed)
+            QTest::addRow("seed %llu", static_cast<unsigned long long>(seed))
+                << seed << std::size_t { 3000 } << std::size_t { 16 * seed } << (seed % 2 == 0);
+        QTest::addRow("stored, 3 MiB") << std::uint64_t { 7 } << std::size_t { 1'200'000 } << std::size_t { 4096 }
+                                       << false;
+        QTest::addRow("massaged, 3 MiB") << std::uint64_t { 8 } << std::size_t { 1'200'000 } << std::size_t { 4096 }
+                                         << true;
+    }
+
+    void offsetsOfACountedText()
+    {
+        QFETCH(std::uint64_t, seed);
+        QFETCH(std::size_t, pieces);
+        QFETCH(std::size_t, spacing);
+        QFETCH(bool, destination);
+        std::mt19937_64 random(seed);
+        std::string model = randomBytes(random, pieces, kValidPieces);
+        massage::LineList source;
+        source.setText(model);
+        massage::LineList lines;
+        if (destination) {
+            lines.setText(massage::massagedFormOf(source, source.maxTextSize()));
+            model = massaged(model);
+            if (model.size() < 2 || model.compare(model.size() - 2, 2, "\r\n") != 0)
+                model += "\r\n";
+        } else {
+            lines.setText(model);
+        }
+        QCOMPARE(lines.text(), model);
+        memo::ReaderOffsets offsets(spacing);
+        std::uint64_t version = 1;
+        offsets.textSet(lines, version);
+        for (int step = 0; step < 12; ++step) {
+            const auto starts = characters(model);
+            for (int ask = 0; ask < 6; ++ask) {
+                std::uniform_int_distribution<std::size_t> which(0, starts.size() - 1);
+                const auto [byte, expected] = ask == 0 ? starts.back() : starts[which(random)];
+                QCOMPARE(offsets.offsetOf(lines, version, byte), expected);
+                QCOMPARE(offsets.byteAt(lines, version, expected), byte);
+            }
+            // An edit, at once after the text is set for some: while the thread counts.
+            std::uniform_int_distribution<std::size_t> place(0, model.size());
+            const std::size_t offset = step % 3 == 0 ? model.size() : place(random);
+            const std::size_t erased = std::min(model.size() - offset, std::size_t { random() % 12 });
+            const std::string inserted = randomBytes(random, random() % 6);
+            lines.replace(offset, erased, inserted);
+            model.replace(offset, erased, inserted);
+            offsets.edited(lines, version, version + 1, offset, erased, inserted.size());
+            ++version;
+        }
+    }
+
+    void aChangeFromOutsideLetsTheOldTextGo()
+    {
+        // A text a view lets go must leave memory then: a new load may need its room.
+        std::mt19937_64 random(11);
+        const std::string first = randomBytes(random, 400'000, kValidPieces);
+        const std::string second = randomBytes(random, 400'000, kValidPieces);
+        massage::LineList lines;
+        lines.setText(first);
+        const std::weak_ptr<const massage::TextStore> old = lines.baseLead().store;
+        memo::ReaderOffsets offsets(1024);
+        offsets.textSet(lines, 1);
+        offsets.textChanging();
+        lines.setText(second);
+        QVERIFY(old.expired());
+        QCOMPARE(offsets.offsetOf(lines, 2, second.size()), characters(second).back().second);
     }
 };
 

@@ -150,6 +150,14 @@ std::shared_ptr<const TextStore> LineList::wholeStore() const
     return !text_.isMassaged() && text_.isUnedited() ? text_.sharedStore() : nullptr;
 }
 
+LineList::BaseLead LineList::baseLead() const
+{
+    const std::size_t length = text_.baseLead();
+    if (length == 0)
+        return { nullptr, false, 0 };
+    return { text_.isMassaged() ? text_.massagedSource() : text_.sharedStore(), text_.isMassaged(), length };
+}
+
 void LineList::clear()
 {
     text_ = PieceTable();

@@ -78,6 +78,16 @@ public:
     /// The store the text's base is, or is the massaged form of (shared with
     /// any other list that shows it); null for an empty base.
     const TextStore* baseStore() const { return text_.baseStore(); }
+    /// The first bytes of the text that are still those of its base, as the
+    /// load or set made them, for reading on another thread while the text
+    /// changes: the store they lie in, or are the massaged form of the
+    /// first bytes of, shared; and how many.
+    struct BaseLead {
+        std::shared_ptr<const TextStore> store; // null where no byte is the base's
+        bool massaged;
+        std::size_t length;
+    };
+    BaseLead baseLead() const;
     /// Whether the text was valid UTF-8 when it was last loaded or set (an
     /// empty text is). Edits do not change it: a view types into a text in the
     /// encoding it was decided to have.

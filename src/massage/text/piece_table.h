@@ -46,10 +46,17 @@ public:
     const std::shared_ptr<const TextStore>& sharedStore() const { return store_; }
     /// The store the base is, or is the massaged form of; null for an empty base.
     const TextStore* baseStore() const { return isMassaged() ? massaged_.source().get() : store_.get(); }
+    /// The store the base is the massaged form of, else null.
+    const std::shared_ptr<const TextStore>& massagedSource() const { return massaged_.source(); }
     /// Whether the base is a massaged form.
     bool isMassaged() const { return massaged_.source() != nullptr; }
     /// Whether the text is its base, as it was made, with no edit since.
     bool isUnedited() const;
+    /// How many of the text's first bytes are the first bytes of its base.
+    std::size_t baseLead() const
+    {
+        return !pieces_.empty() && pieces_[0].ofBase && pieces_[0].start == 0 ? pieces_[0].length : 0;
+    }
     /// The length bytes from offset: a view of the text where they lie in one
     /// piece, else assembled in buffer.
     std::string_view bytes(std::size_t offset, std::size_t length, std::string& buffer) const;

@@ -15,12 +15,6 @@
 
 namespace {
 
-TOpenDialog::Answer& testAnswer()
-{
-    static TOpenDialog::Answer answer;
-    return answer;
-}
-
 /// The file at path, a name as the file system spells it (local 8-bit bytes).
 QFileInfo fileAt(const std::string& path)
 {
@@ -29,24 +23,22 @@ QFileInfo fileAt(const std::string& path)
 
 } // namespace
 
-TOpenDialog::TOpenDialog(QObject* owner)
+TOpenDialog::TOpenDialog(QObject* owner, Chooser chooser)
     : QObject(owner)
+    , chooser_(std::move(chooser))
 {
-}
-
-void TOpenDialog::setTestAnswer(Answer answer)
-{
-    testAnswer() = std::move(answer);
 }
 
 bool TOpenDialog::Execute()
 {
-    if (testAnswer()) {
-        const std::optional<std::string> chosen = testAnswer()(*this);
-        if (chosen)
-            fileName_ = *chosen;
-        return chosen.has_value();
-    }
+    const std::optional<std::string> chosen = chooser_ ? chooser_(*this) : showToPerson();
+    if (chosen)
+        fileName_ = *chosen;
+    return chosen.has_value();
+}
+
+std::optional<std::string> TOpenDialog::showToPerson() const
+{
     // Declared first: the dialog's list asks it for icons until the dialog is gone.
     NameOnlyIconProvider icons;
     QFileDialog dialog(QApplication::activeWindow());
@@ -54,9 +46,8 @@ bool TOpenDialog::Execute()
     configure(dialog);
     place(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    fileName_ = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-    return true;
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 void TOpenDialog::configure(QFileDialog& dialog) const

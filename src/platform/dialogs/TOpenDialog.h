@@ -17,7 +17,13 @@ class QFileDialog;
 class TOpenDialog : public QObject {
     Q_OBJECT
 public:
-    explicit TOpenDialog(QObject* owner = nullptr);
+    /// What chooses a file when Execute is called, given the dialog (its
+    /// FileName() the name chosen last): the path chosen, or nothing for
+    /// cancel. An empty chooser is a person, in the system's dialog.
+    using Chooser = std::function<std::optional<std::string>(const TOpenDialog&)>;
+
+    /// A dialog owned by owner whose files chooser chooses.
+    explicit TOpenDialog(QObject* owner = nullptr, Chooser chooser = {});
 
     /// Shows the dialog modal to the application. True when the user chose a
     /// file, whose full path FileName() then gives; false when cancelled.
@@ -27,16 +33,13 @@ public:
     const std::string& FileName() const { return fileName_; }
     void setFileName(const std::string& fileName) { fileName_ = fileName; }
 
-    /// Lets a test answer every Execute instead of a person: the path chosen,
-    /// or nothing for cancel. An empty function shows the real dialog again.
-    using Answer = std::function<std::optional<std::string>(const TOpenDialog&)>;
-    static void setTestAnswer(Answer answer);
-
 protected:
     /// Whether this dialog names a file to write rather than one to read.
     virtual bool savesFile() const { return false; }
 
 private:
+    /// Shows the system's dialog to a person: the path chosen, or nothing.
+    std::optional<std::string> showToPerson() const;
     void configure(QFileDialog& dialog) const;
     /// The side bar's places: the computer, the user's usual folders that
     /// exist, and the folder of the file last chosen in the other dialog.
@@ -47,5 +50,6 @@ private:
     static QSize startSize(QSize available);
     void place(QFileDialog& dialog) const;
 
+    Chooser chooser_;
     std::string fileName_;
 };

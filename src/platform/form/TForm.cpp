@@ -46,9 +46,10 @@ void TForm::setColor(const QColor& color)
     setAutoFillBackground(true);
 }
 
-void TForm::ReadLayout(const FormLayout& layout, const FieldTable& fields, const HandlerTable& handlers)
+void TForm::ReadLayout(const FormLayout& layout, const FieldTable& fields, const HandlerTable& handlers,
+    const TOpenDialog::Chooser& chooser)
 {
-    const TNotifyEvent onCreate = FormReader(*this, fields, handlers).read(layout);
+    const TNotifyEvent onCreate = FormReader(*this, fields, handlers, chooser).read(layout);
     chainTabOrder();
     qApp->installEventFilter(this);
     callHandler(onCreate, this);

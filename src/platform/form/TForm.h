@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/TOpenDialog.h"
 #include "platform/form/form_layout.h"
 #include "platform/form/published.h"
 
@@ -48,8 +49,9 @@ protected:
     /// component in order (created, placed, scaled, put into its field, its
     /// events bound), then runs OnCreate. Fails with ELayoutError on a name
     /// that the layout or the tables do not know; a failure in OnCreate is
-    /// shown, not raised.
-    void ReadLayout(const FormLayout& layout, const FieldTable& fields, const HandlerTable& handlers);
+    /// shown, not raised. The form's file dialogs choose files with chooser.
+    void ReadLayout(const FormLayout& layout, const FieldTable& fields, const HandlerTable& handlers,
+        const TOpenDialog::Chooser& chooser = {});
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

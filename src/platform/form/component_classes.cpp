@@ -12,28 +12,34 @@
 
 namespace {
 
-using Factory = std::function<QObject*(QWidget* form)>;
+using Factory = std::function<QObject*(QWidget* form, const TOpenDialog::Chooser& chooser)>;
 
 const std::map<std::string, Factory, std::less<>>& factories()
 {
     static const std::map<std::string, Factory, std::less<>> table = {
-        { "TLabel", [](QWidget* form) -> QObject* { return new TLabel(form); } },
-        { "TButton", [](QWidget* form) -> QObject* { return new TButton(form); } },
-        { "TMemo", [](QWidget* form) -> QObject* { return new TMemo(form); } },
-        { "TOpenDialog", [](QWidget* form) -> QObject* { return new TOpenDialog(form); } },
-        { "TSaveDialog", [](QWidget* form) -> QObject* { return new TSaveDialog(form); } },
+        { "TLabel", [](QWidget* form, const TOpenDialog::Chooser&) -> QObject* { return new TLabel(form); } },
+        { "TButton", [](QWidget* form, const TOpenDialog::Chooser&) -> QObject* { return new TButton(form); } },
+        { "TMemo", [](QWidget* form, const TOpenDialog::Chooser&) -> QObject* { return new TMemo(form); } },
+        { "TOpenDialog",
+            [](QWidget* form, const TOpenDialog::Chooser& chooser) -> QObject* {
+                return new TOpenDialog(form, chooser);
+            } },
+        { "TSaveDialog",
+            [](QWidget* form, const TOpenDialog::Chooser& chooser) -> QObject* {
+                return new TSaveDialog(form, chooser);
+            } },
     };
     return table;
 }
 
 } // namespace
 
-QObject* createComponent(const std::string& className, QWidget* form)
+QObject* createComponent(const std::string& className, QWidget* form, const TOpenDialog::Chooser& chooser)
 {
     const auto factory = factories().find(className);
     if (factory == factories().end())
         throw ELayoutError("Class " + className + " not found");
-    return factory->second(form);
+    return factory->second(form, chooser);
 }
 
 void bindComponentEvent(QObject* component, const std::string& event, TNotifyEvent handler)

@@ -57,10 +57,12 @@ std::string joinedLines(const std::vector<std::string>& lines)
 
 } // namespace
 
-FormReader::FormReader(TForm& form, const FieldTable& fields, const HandlerTable& handlers)
+FormReader::FormReader(
+    TForm& form, const FieldTable& fields, const HandlerTable& handlers, const TOpenDialog::Chooser& chooser)
     : form_(form)
     , fields_(fields)
     , handlers_(handlers)
+    , chooser_(chooser)
 {
 }
 
@@ -103,7 +105,7 @@ FormReader::Scale FormReader::readWindowSettings(const FormLayout& layout)
 
 QObject* FormReader::readComponent(const ComponentLayout& component, const Scale& scale)
 {
-    QObject* created = createComponent(component.className, &form_);
+    QObject* created = createComponent(component.className, &form_, chooser_);
     created->setObjectName(QString::fromStdString(component.name));
     form_.components_.push_back(created);
 

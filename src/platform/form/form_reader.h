@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/application/event_handler.h"
+#include "platform/dialogs/TOpenDialog.h"
 #include "platform/form/form_layout.h"
 #include "platform/form/published.h"
 
@@ -16,7 +17,9 @@ class TForm;
 /// events bound). Every name is checked against the form's two tables.
 class FormReader {
 public:
-    FormReader(TForm& form, const FieldTable& fields, const HandlerTable& handlers);
+    /// Reads into form, its file dialogs choosing with chooser.
+    FormReader(
+        TForm& form, const FieldTable& fields, const HandlerTable& handlers, const TOpenDialog::Chooser& chooser);
 
     /// Reads layout into the form and returns its OnCreate handler (empty when
     /// it has none). Fails with ELayoutError on a name that the layout or the
@@ -43,5 +46,6 @@ private:
     TForm& form_;
     const FieldTable& fields_;
     const HandlerTable& handlers_;
+    const TOpenDialog::Chooser& chooser_;
     std::vector<std::string> filledFields_;
 };

@@ -100,6 +100,7 @@ void TMemo::linesChanged()
         // start stays inside it through any further change until the view
         // catches up, which it does before the user can move the caret again.
         editor_.reset();
+        MemoAccessible::textChanging(*this);
         textReplaced_ = true;
     }
     if (syncPending_)

@@ -346,15 +346,23 @@ std::function<void()> MemoAccessible::prepareEdit(
 
 void MemoAccessible::announceNewText(TMemo& memo)
 {
-    if (of(memo) == nullptr)
+    MemoAccessible* accessible = of(memo);
+    if (accessible == nullptr)
         return;
     const LineList& lines = memo.Lines();
+    accessible->offsets_.textSet(lines, memo.textVersion());
     std::string buffer;
     const std::string_view start
         = lines.bytes(0, std::min(lines.size(), memo::kAnnouncedBytes + memo::kAnnouncedLookAhead), buffer);
     // What the text was is gone, and how long it was is not known without
     // having read it all: the update tells only what the text is now.
     post(QAccessibleTextUpdateEvent(&memo, 0, QString(), memo::announcedStart(start, lines.size(), encodingOf(lines))));
+}
+
+void MemoAccessible::textChanging(TMemo& memo)
+{
+    if (MemoAccessible* accessible = of(memo))
+        accessible->offsets_.textChanging();
 }
 
 void MemoAccessible::announceCaret(TMemo& memo)

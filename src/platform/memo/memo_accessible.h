@@ -72,6 +72,9 @@ public:
     /// memo::kAnnouncedLength characters of its start, as updated text at 0. Nothing while
     /// accessibility is not active.
     static void announceNewText(TMemo& memo);
+    /// Tells that memo's text is about to change from outside: what was
+    /// being read of the old one is let go at once, its memory with it.
+    static void textChanging(TMemo& memo);
     /// Announces memo's caret, and its selection. Nothing while accessibility is not active.
     static void announceCaret(TMemo& memo);
 

@@ -13,8 +13,6 @@ namespace {
 
 using massage::LineList;
 
-// Read past the bytes counted: enough to end a UTF-8 sequence or to see the LF of a CR.
-constexpr std::size_t kLookAhead = 4;
 // An edit changes how the bytes this near it are read: a sequence or a
 // break may now start or end across its edges. Checkpoints this near it go.
 constexpr std::size_t kEditReach = 8;
@@ -22,39 +20,11 @@ constexpr std::size_t kEditReach = 8;
 // them and the last one ahead of it finds; past this many spacings (a large
 // paste) they go instead, to be made again when a reader gets there.
 constexpr std::size_t kLongestRecount = 4;
+// A text shorter than this many spacings is counted as the reader asks:
+// a thread would cost more than the count.
+constexpr std::size_t kCountedAhead = 16;
 
-struct Count {
-    std::size_t bytes;
-    std::size_t units;
-};
-
-/// Counts the UTF-8 characters that start in bytes before stop (one may reach
-/// past stop, as far as bytes goes), a break (CR LF) one unit, stopping
-/// before a character that would take the count past limit.
-Count count(std::string_view bytes, std::size_t stop, std::size_t limit)
-{
-    std::size_t at = 0;
-    std::size_t units = 0;
-    while (at < stop) {
-        if (stop - at >= 8 && limit - units >= 8 && plainEight(bytes.data() + at)) {
-            at += 8;
-            units += 8;
-            continue;
-        }
-        std::size_t length = 2;
-        std::size_t more = 1;
-        if (bytes[at] != '\r' || at + 1 == bytes.size() || bytes[at + 1] != '\n') {
-            const ShownCode shown = shownCodeAt(bytes, at, Encoding::Utf8);
-            length = shown.length;
-            more = utf16Length(shown.code);
-        }
-        if (more > limit - units)
-            break;
-        at += length;
-        units += more;
-    }
-    return { at, units };
-}
+using Count = ReaderCount;
 
 /// Counts the characters of lines from byte from, a character start, until
 /// byte to (or the text's end) is reached or a character would take the
@@ -68,7 +38,7 @@ Count countFrom(const LineList& lines, std::size_t from, std::size_t to, std::si
         const std::size_t at = from + counted.bytes;
         const std::size_t length = std::min(spacing, to - at);
         const std::string_view bytes = lines.bytes(at, std::min(length + kLookAhead, lines.size() - at), buffer);
-        const Count part = count(bytes, length, limit - counted.units);
+        const Count part = countReaderUnits(bytes, length, limit - counted.units);
         if (part.bytes == 0)
             break;
         counted.bytes += part.bytes;
@@ -109,8 +79,22 @@ void ReaderOffsets::follow(std::uint64_t version)
 {
     if (version_ == version)
         return;
+    count_.reset();
     version_ = version;
     checkpoints_.assign(1, { 0, 0 });
+}
+
+void ReaderOffsets::textSet(const LineList& lines, std::uint64_t version)
+{
+    follow(version);
+    if (lines.isUtf8() && !count_ && lines.baseLead().length > kCountedAhead * spacing_)
+        count_ = std::make_unique<BaseCount>(lines, spacing_);
+}
+
+void ReaderOffsets::textChanging()
+{
+    count_.reset();
+    version_.reset();
 }
 
 template <class Done> void ReaderOffsets::extend(const LineList& lines, Done&& done)
@@ -135,6 +119,8 @@ std::size_t ReaderOffsets::offsetOf(const LineList& lines, std::uint64_t version
     if (!lines.isUtf8())
         return latin1OffsetOf(lines, byte);
     follow(version);
+    if (count_)
+        count_->takeUntilByte(checkpoints_, byte);
     extend(lines, [byte](const Checkpoint& last) { return last.byte >= byte; });
     const Checkpoint& from = checkpointBefore(byte);
     return from.offset + unitsBetween(lines, from.byte, byte);
@@ -145,6 +131,8 @@ std::size_t ReaderOffsets::byteAt(const LineList& lines, std::uint64_t version, 
     if (!lines.isUtf8())
         return latin1ByteAt(lines, offset);
     follow(version);
+    if (count_)
+        count_->takeUntilOffset(checkpoints_, offset);
     extend(lines, [offset](const Checkpoint& last) { return last.offset > offset; });
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
         [](std::size_t value, const Checkpoint& checkpoint) { return value < checkpoint.offset; });
@@ -158,6 +146,11 @@ void ReaderOffsets::edited(const LineList& lines, std::uint64_t before, std::uin
     if (version_ != before || !lines.isUtf8()) {
         follow(after);
         return;
+    }
+    if (count_) {
+        // What is counted past the edit is of the text before it: it moves as the rest does.
+        count_->takeMade(checkpoints_);
+        count_.reset();
     }
     version_ = after;
     const auto ahead = std::upper_bound(checkpoints_.begin() + 1, checkpoints_.end(), offset,

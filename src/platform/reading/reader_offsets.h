@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "massage/text/line_list.h"
+#include "platform/reading/base_count.h"
+#include "platform/reading/reader_count.h"
 
 namespace memo {
 
@@ -18,8 +21,10 @@ namespace memo {
 /// text. An edit the view makes keeps the checkpoints ahead of it and moves
 /// those behind it; any other change lets them all go. So a reader that asks
 /// about the same part of a large text again, or about a place just typed
-/// at, costs a count of at most that many bytes; only the first question
-/// about the far end of a new text reads the text up to there.
+/// at, costs a count of at most that many bytes. The checkpoints of a large
+/// new text are counted on a thread of their own from when it is set
+/// (BaseCount): the first question about its far end waits for what is left
+/// of that count, if anything, rather than reading the text up to there.
 class ReaderOffsets {
 public:
     /// Bytes between two checkpoints in the view.
@@ -40,6 +45,12 @@ public:
     /// surrogate pair standing for its character; never between a CR and its
     /// LF; lines.size() at or past the end. Fails as offsetOf does.
     std::size_t byteAt(const massage::LineList& lines, std::uint64_t version, std::size_t offset);
+    /// Starts counting the checkpoints of lines, new at version, on a thread
+    /// of its own, where it is a large UTF-8 text; the count stops at the
+    /// text's next version. Fails with std::bad_alloc.
+    void textSet(const massage::LineList& lines, std::uint64_t version);
+    /// Stops the count of a text that is changing; what it made is let go.
+    void textChanging();
     /// Tells of an edit: lines, at version before, became lines at version
     /// after by erasing erased bytes at offset and putting inserted bytes
     /// there. Fails as offsetOf does.
@@ -47,10 +58,7 @@ public:
         std::size_t erased, std::size_t inserted);
 
 private:
-    struct Checkpoint {
-        std::size_t byte; // where a character starts, never between a CR and its LF
-        std::size_t offset;
-    };
+    using Checkpoint = ReaderCheckpoint;
 
     /// The reader's units of lines from byte from, a character start, to byte to (a character start).
     std::size_t unitsBetween(const massage::LineList& lines, std::size_t from, std::size_t to) const;
@@ -64,6 +72,7 @@ private:
     std::size_t spacing_;
     std::optional<std::uint64_t> version_;
     std::vector<Checkpoint> checkpoints_ { { 0, 0 } };
+    std::unique_ptr<BaseCount> count_; // of version_, while counting
 };
 
 } // namespace memo
