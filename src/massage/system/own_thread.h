@@ -23,6 +23,7 @@ public:
     {
         try {
             thread_ = quietThread([this] { task_(); });
+            threaded_ = true;
         } catch (const std::system_error&) {
             // No thread to be had: get() does the work.
         }
@@ -34,6 +35,9 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
+
+    /// Whether the work got a thread of its own; if not, it runs in get().
+    bool threaded() const { return threaded_; }
 
     /// The work's result once it has ended, or what it threw; asked once.
     Result get()
@@ -49,6 +53,7 @@ private:
     std::packaged_task<Result()> task_;
     std::future<Result> result_;
     std::thread thread_;
+    bool threaded_ = false;
 };
 
 } // namespace massage

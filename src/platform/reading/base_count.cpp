@@ -13,8 +13,8 @@
 namespace memo {
 
 BaseCount::BaseCount(const massage::LineList& lines, std::size_t spacing)
+    : work_([this, lead = lines.baseLead(), spacing] { count(lead, spacing); })
 {
-    work_ = massage::onOwnThread([this, lead = lines.baseLead(), spacing] { count(lead, spacing); });
 }
 
 BaseCount::~BaseCount()
@@ -39,7 +39,7 @@ void BaseCount::count(massage::LineList::BaseLead lead, std::size_t spacing)
     const std::unique_ptr<char[]> massaged(new char[massage::massageRoom(massage::kSliceBytes)]);
     // The lead's bytes from the last checkpoint on, counted a spacing at a
     // time once a spacing and the look-ahead are there.
-    std::string window;
+    std::string pending;
     ReaderCheckpoint last { 0, 0 };
     std::size_t made = 0; // bytes of the lead made so far
     std::vector<ReaderCheckpoint> batch;
@@ -52,16 +52,16 @@ void BaseCount::count(massage::LineList::BaseLead lead, std::size_t spacing)
             bytes = std::string_view(massaged.get(), massage::massageInto(bytes, massaged.get()));
         bytes = bytes.substr(0, lead.length - made);
         made += bytes.size();
-        window.append(bytes);
+        pending.append(bytes);
         std::size_t at = 0;
-        while (window.size() - at >= spacing + kLookAhead) {
+        while (pending.size() - at >= spacing + kLookAhead) {
             const ReaderCount counted = countReaderUnits(
-                std::string_view(window).substr(at), spacing, std::numeric_limits<std::size_t>::max());
+                std::string_view(pending).substr(at), spacing, std::numeric_limits<std::size_t>::max());
             at += counted.bytes;
             last = { last.byte + counted.bytes, last.offset + counted.units };
             batch.push_back(last);
         }
-        window.erase(0, at);
+        pending.erase(0, at);
         publish(batch);
         batch.clear();
     }
@@ -79,8 +79,10 @@ void BaseCount::publish(const std::vector<ReaderCheckpoint>& made)
 template <class Past> void BaseCount::takeWhen(std::vector<ReaderCheckpoint>& checkpoints, bool wait, Past&& past)
 {
     // Where no thread could be had, the count is made here and now.
-    if (wait && work_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
-        work_.wait();
+    if (wait && !work_.threaded() && !countedHere_) {
+        countedHere_ = true;
+        work_.get();
+    }
     std::unique_lock lock(mutex_);
     madeMore_.wait(lock, [&] { return ended_ || past(made_.back()); });
     if (made_.size() > checkpoints.size())

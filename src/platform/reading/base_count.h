@@ -3,10 +3,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <future>
 #include <mutex>
 #include <vector>
 
+#include "massage/system/own_thread.h"
 #include "massage/text/line_list.h"
 #include "platform/reading/reader_count.h"
 
@@ -51,7 +51,8 @@ private:
     std::vector<ReaderCheckpoint> made_ { { 0, 0 } };
     bool ended_ = false;
     std::atomic<bool> stop_ = false;
-    std::future<void> work_; // last: it goes first, waiting for the thread
+    bool countedHere_ = false; // where no thread could be had, by the first who waited
+    massage::OwnThread<void> work_; // last: it goes first, waiting for the thread
 };
 
 } // namespace memo
