@@ -133,6 +133,27 @@ focus_window() {
   sleep 0.2
 }
 
+# Prints what a failure needs to be understood from its log alone: each
+# window shown, its title and window-manager state, the window holding the
+# keyboard focus, and what each of process $1's threads is doing.
+describe_session() {
+  local id
+  echo "windows shown:"
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)' $(xprop -id "$id" _NET_WM_STATE 2>/dev/null)"
+  done
+  echo "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)"
+  if [ -z "${1:-}" ] || [ ! -d "/proc/$1" ]; then
+    echo "the program is not running"
+    return 0
+  fi
+  echo "the program's threads (state, kernel wait):"
+  for id in /proc/"$1"/task/*; do
+    # The state follows the name in parentheses, which may hold spaces.
+    echo "  $(cat "$id/comm"): $(sed 's/.*) //; s/ .*//' "$id/stat") $(cat "$id/wchan")"
+  done
+}
+
 # Waits until file $1 holds exactly the bytes of file $2.
 wait_for_same_bytes() {
   local actual=$1 expected=$2 seconds=${3:-30}
