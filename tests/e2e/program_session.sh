@@ -31,6 +31,7 @@ trap end_test EXIT
 fail() {
   echo "FAILED: $*" >&2
   cat "$vorl_log" >&2 2>/dev/null || true
+  describe_session "$vorl_pid" >&2 2>/dev/null || true
   [ -z "${failure_picture:-}" ] || import -window root "$work/../$failure_picture-failure.png" 2>/dev/null || true
   exit 1
 }

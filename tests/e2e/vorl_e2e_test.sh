@@ -12,7 +12,7 @@ source "$here/program_session.sh"
 # Expects a message box captioned "Vorl", closes it with Enter and checks the window goes on.
 expect_message_box() {
   local box
-  box=$(wait_for_window "Vorl") || fail "no message box captioned Vorl: $1"
+  box=$(wait_for_message_box) || fail "no message box: $1"
   focus_window "$box"
   xdotool key Return
   wait_for_no_window "Vorl" || fail "the message box did not close"

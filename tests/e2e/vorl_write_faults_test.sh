@@ -20,7 +20,7 @@ end_more() { [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true; }
 # checks that the program and its window carry on.
 close_message_box() {
   local box
-  box=$(wait_for_window "Vorl" 60) || fail "no message box captioned Vorl ($1)"
+  box=$(wait_for_message_box 60) || fail "no message box ($1)"
   import -window "$box" "$work/$1.png" || fail "cannot take a picture of the message box"
   focus_window "$box"
   xdotool key Return

@@ -11,14 +11,14 @@ x_session_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # with the caller. Its own messages go to a log that is shown where it does
 # not start, or has ended before stop_x_server.
 #
-# The server listens on an abstract socket alone (-nolisten unix), which the
-# kernel frees when the server's process ends: a server ending frees its
-# display number before it removes its socket file, and a new server given
-# that number in between lost its socket file to the old one. With no socket
-# file there is nothing left behind to remove. It never resets (-noreset):
-# when its last client leaves, a server that resets drops a client still
-# connecting, such as the program started just after the wait below, and
-# forgets the keymap loaded here.
+# The server listens on an abstract socket alone (-nolisten unix), the one
+# clients try first. A server that ends closes that socket, which frees its
+# display number, before it removes its socket file: a new server given the
+# number in between can lose its socket file to the old one. With no socket
+# file there is nothing to remove, and nothing outlives a killed server. It
+# never resets (-noreset): when its last client leaves, a server that resets
+# drops a client still connecting, such as the program started just after the
+# wait below, and forgets the keymap loaded here.
 start_x_server() {
   local display_file
   display_file=$(mktemp)
@@ -133,6 +133,27 @@ focus_window() {
   sleep 0.2
 }
 
+# Prints what a failure needs to be understood from its log alone: each
+# window shown, its title and window-manager state, the window holding the
+# keyboard focus, and what each of process $1's threads is doing.
+describe_session() {
+  local id
+  echo "windows shown:"
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)' $(xprop -id "$id" _NET_WM_STATE 2>/dev/null)"
+  done
+  echo "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)"
+  if [ -z "${1:-}" ] || [ ! -d "/proc/$1" ]; then
+    echo "the program is not running"
+    return 0
+  fi
+  echo "the program's threads (state, kernel wait):"
+  for id in /proc/"$1"/task/*; do
+    # The state follows the name in parentheses, which may hold spaces.
+    echo "  $(cat "$id/comm"): $(sed 's/.*) //; s/ .*//' "$id/stat") $(cat "$id/wchan")"
+  done
+}
+
 # Waits until file $1 holds exactly the bytes of file $2.
 wait_for_same_bytes() {
   local actual=$1 expected=$2 seconds=${3:-30}
@@ -150,6 +171,25 @@ wait_for_same_bytes() {
 # ---- The program's own window ----
 
 main_title="Vorl, version 27 Jly 2011"
+
+# Waits until the program shows a message box; prints its id. A run's
+# progress window has the box's caption, "Vorl", but is not modal; it goes
+# when a failed run ends, just before the run's box shows.
+wait_for_message_box() {
+  local seconds=${1:-20} id
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    for id in $(xdotool search --onlyvisible --name "^Vorl\$" 2>/dev/null); do
+      if [[ "$(xprop -id "$id" _NET_WM_STATE 2>/dev/null)" == *_NET_WM_STATE_MODAL* ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "no message box within ${seconds}s" >&2
+  return 1
+}
 
 # Starts an X server and the program ($1) in it, its output going to
 # $vorl_log; sets vorl_pid and main_window.

@@ -235,8 +235,12 @@ private slots:
         QVERIFY(source.linesWritten() > 0);
         QCOMPARE(readFile(dest), repeated("bXX\r\n", source.linesWritten()));
         QCOMPARE(form.meSource->Lines().text(), repeated("banana\r\n", source.linesWritten()));
-        QCOMPARE(progressWindow(), nullptr);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        // It goes once the loop has dropped the input made during the run,
+        // so that what the user does after it has gone reaches the window.
+        QVERIFY(progressWindow() != nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(progressWindow(), nullptr);
     }
 
     void cancelLeavesTheDestinationAsItWas_data()

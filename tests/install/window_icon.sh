@@ -31,5 +31,5 @@ xprop -id "$main_window" WM_CLASS | grep -q "\"$wm_class\"" \
 choose_source "$work/missing.txt"
 choose_destination "$work/out.txt"
 click_do_it
-box=$(wait_for_window "Vorl") || fail "no message box for a missing source"
+box=$(wait_for_message_box) || fail "no message box for a missing source"
 expect_icon "$box" "the message box"

@@ -165,6 +165,57 @@ private slots:
         }
     }
 
+    void typedPathKeptWhileWindowInactive_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("saves");
+        for (const char* name : { "s", "slow source",
+                 "\xc3\xb1"
+                 "and\xc3\xba.txt" }) {
+            QTest::addRow("open, %s", name) << QString::fromUtf8(name) << false;
+            QTest::addRow("save, %s", name) << QString::fromUtf8(name) << true;
+        }
+    }
+
+    void typedPathKeptWhileWindowInactive()
+    {
+        // A full path typed into the field of a dialog whose window is not the
+        // active one (under load the focus reaches it late), naming a file in
+        // another folder than the one shown: Qt selects that file's row and
+        // writes its bare name over the text, which names a file in the folder
+        // shown. The path typed is what the dialog takes.
+        QFETCH(QString, fileName);
+        QFETCH(bool, saves);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("shown"));
+        QVERIFY(QDir(root.path()).mkpath("other"));
+        const QString typed = root.filePath("other/" + fileName);
+        QFile existing(typed);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(saves ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDirectory(root.filePath("shown"));
+        takeTypedPaths(dialog);
+        dialog.show();
+        auto* nameEdit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        nameEdit->setFocus();
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!dialog.isActiveWindow());
+        QCOMPARE(dialog.focusWidget(), nameEdit);
+        QVERIFY(!nameEdit->hasFocus());
+
+        for (const QChar letter : typed) // keyClicks takes Latin-1 alone
+            QTest::sendKeyEvent(QTest::Click, nameEdit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QCOMPARE(nameEdit->text(), typed);
+        QCOMPARE(dialog.selectedFiles(), QStringList { typed });
+    }
+
 private:
     QTemporaryDir home_;
 };

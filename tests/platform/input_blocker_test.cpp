@@ -47,6 +47,57 @@ private slots:
         QCOMPARE(clicked, 1);
     }
 
+    void aWindowHandedOverGoesOnlyOnceTheQueuedInputIsDropped()
+    {
+        // The progress window of a run that ended: the user takes its going
+        // as the sign that the window takes input again.
+        QWidget window;
+        auto* button = new QPushButton("Do it", &window);
+        int clicked = 0;
+        connect(button, &QPushButton::clicked, [&clicked] { ++clicked; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPointer<QWidget> progress = new QWidget(&window, Qt::Dialog);
+        progress->show();
+
+        bool shownWhileInputQueued = false;
+        {
+            InputBlocker blocker(&window);
+            const QPoint middle = button->rect().center();
+            QCoreApplication::postEvent(button,
+                new QMouseEvent(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button,
+                new QMouseEvent(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier));
+            QMetaObject::invokeMethod(
+                &window, [&] { shownWhileInputQueued = !progress.isNull(); }, Qt::QueuedConnection);
+            blocker.closeAfterDropping(progress);
+        }
+        QVERIFY(!progress.isNull());
+
+        QCoreApplication::processEvents();
+        QCOMPARE(clicked, 0);
+        QVERIFY(shownWhileInputQueued);
+        QVERIFY(progress.isNull());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked, 1);
+    }
+
+    void aWindowHandedOverAndClosedMeanwhileIsLeftAlone()
+    {
+        auto* window = new QWidget;
+        auto* progress = new QWidget(window, Qt::Dialog);
+        window->show();
+        progress->show();
+        {
+            InputBlocker blocker(window);
+            blocker.closeAfterDropping(progress);
+        }
+        delete window; // the main window closed from its frame, its progress window with it
+        QCoreApplication::processEvents();
+    }
+
     void otherWindowsTakeTheirInputDuringTheRun()
     {
         QWidget window;

@@ -11,5 +11,6 @@ class QFileDialog;
 /// "Open" stays greyed and Enter only shows the folder again. After Qt's own
 /// matching, this leaves selected exactly the typed file's row where the list
 /// shows it, or nothing, so the typed path is what the dialog judges and takes.
-/// Does nothing to a native dialog.
+/// And while the user types a path, the dialog never writes a row's name
+/// over it. Does nothing to a native dialog.
 void takeTypedPaths(QFileDialog& dialog);

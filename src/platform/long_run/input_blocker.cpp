@@ -60,10 +60,14 @@ public:
             QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
             for (int round = 0; round < kMostDrainRounds && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
             }
+            // The window system learns that it has gone only after the filter has.
+            delete shownMeanwhile_.data();
             QCoreApplication::instance()->removeEventFilter(this);
             deleteLater();
         });
     }
+
+    void closeAfterDropping(QWidget* shownMeanwhile) { shownMeanwhile_ = shownMeanwhile; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,11 +82,21 @@ protected:
 
 private:
     QPointer<QWidget> window_;
+    // May go before: a child of the window, which may close meanwhile.
+    QPointer<QWidget> shownMeanwhile_;
 };
 
 InputBlocker::InputBlocker(QWidget* window)
     : filter_(new Filter(window))
 {
+}
+
+void InputBlocker::closeAfterDropping(QWidget* shownMeanwhile)
+{
+    if (filter_)
+        filter_->closeAfterDropping(shownMeanwhile);
+    else
+        delete shownMeanwhile;
 }
 
 InputBlocker::~InputBlocker()

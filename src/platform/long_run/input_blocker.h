@@ -18,6 +18,12 @@ public:
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
+    /// Hands over the window that tells the user the run goes on (its progress
+    /// window): it stays until the input that queued up during the run has
+    /// been dropped, and goes then, so that whatever the user does once it has
+    /// gone reaches the window. Never fails.
+    void closeAfterDropping(QWidget* shownMeanwhile);
+
 private:
     class Filter;
     QPointer<Filter> filter_;

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <algorithm>
+#include <exception>
 
 #include "platform/application/TApplication.h"
 #include "platform/application/qt_text.h"
@@ -39,7 +40,17 @@ RunProgress::RunProgress(QWidget* window)
     clock_.start();
 }
 
-RunProgress::~RunProgress() = default;
+RunProgress::~RunProgress()
+{
+    // A run that ended or was stopped: its progress window going is the
+    // user's sign that the window takes input again, so it stays until the
+    // input made during the run has been dropped; gone first, it let the
+    // user's next click or key be dropped with them. A run that failed lets it
+    // go now: the message box that follows is made the child of the active
+    // window, which it may be, and shows until the user closes it.
+    if (dialog_ != nullptr && std::uncaught_exceptions() == 0)
+        blocker_.closeAfterDropping(dialog_.release());
+}
 
 bool RunProgress::reported(massage::RunStep step, std::uint64_t done, std::uint64_t expected)
 {
