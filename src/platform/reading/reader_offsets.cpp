@@ -24,21 +24,19 @@ constexpr std::size_t kLongestRecount = 4;
 // a thread would cost more than the count.
 constexpr std::size_t kCountedAhead = 16;
 
-using Count = ReaderCount;
-
 /// Counts the characters of lines from byte from, a character start, until
 /// byte to (or the text's end) is reached or a character would take the
 /// count past limit; reads at most spacing bytes at a time.
-Count countFrom(const LineList& lines, std::size_t from, std::size_t to, std::size_t limit, std::size_t spacing)
+ReaderCount countFrom(const LineList& lines, std::size_t from, std::size_t to, std::size_t limit, std::size_t spacing)
 {
     to = std::min(to, lines.size());
     std::string buffer;
-    Count counted { 0, 0 };
+    ReaderCount counted { 0, 0 };
     while (from + counted.bytes < to && counted.units < limit) {
         const std::size_t at = from + counted.bytes;
         const std::size_t length = std::min(spacing, to - at);
         const std::string_view bytes = lines.bytes(at, std::min(length + kLookAhead, lines.size() - at), buffer);
-        const Count part = countReaderUnits(bytes, length, limit - counted.units);
+        const ReaderCount part = countReaderUnits(bytes, length, limit - counted.units);
         if (part.bytes == 0)
             break;
         counted.bytes += part.bytes;
@@ -101,7 +99,7 @@ template <class Done> void ReaderOffsets::extend(const LineList& lines, Done&& d
 {
     while (checkpoints_.back().byte < lines.size() && !done(checkpoints_.back())) {
         const Checkpoint last = checkpoints_.back();
-        const Count counted
+        const ReaderCount counted
             = countFrom(lines, last.byte, last.byte + spacing_, std::numeric_limits<std::size_t>::max(), spacing_);
         checkpoints_.push_back({ last.byte + counted.bytes, last.offset + counted.units });
     }
