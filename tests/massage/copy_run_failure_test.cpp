@@ -30,7 +30,7 @@ using testfiles::snapshotOf;
 using testfiles::TempFolder;
 using testfiles::threw;
 
-const std::string kOldDestination = "the old destination\r\n";
+using testfiles::kOldDestination;
 
 struct FailureCase {
     const char* name;

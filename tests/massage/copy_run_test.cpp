@@ -22,11 +22,6 @@ struct RunCase {
     std::string destination;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 std::string repeat(const std::string& part, std::size_t times)
 {
     std::string out;
@@ -36,11 +31,31 @@ std::string repeat(const std::string& part, std::size_t times)
     return out;
 }
 
-class CopyRun : public testing::TestWithParam<RunCase> { };
+/// Made once, on first use: the cases take their row by number.
+const std::vector<RunCase>& runCases()
+{
+    static const std::vector<RunCase> cases {
+        RunCase { "NoFinalBreak", "banana\nNan", "bXX\r\nNX\r\n" },
+        RunCase { "EmptySource", "", "" },
+        RunCase { "BreakAlone", "\r\n", "\r\n" },
+        RunCase { "LineOfOnlyAsStaysALine", "b\naaaa\nc\n", "b\r\n\r\nc\r\n" },
+        RunCase { "MixedBreaks", "one\r\ntwo\nthree\rfour", "oXe\r\ntwo\r\nthree\r\nfour\r\n" },
+        RunCase { "LfCrAndCrCrLfGiveEmptyLines", "n\n\rn\r\r\nn", "X\r\n\r\nX\r\n\r\nX\r\n" },
+        RunCase { "TwoFinalBreaks", "an\r\n\r\n", "X\r\n\r\n" },
+        RunCase { "ZeroBytesCopiedWithTheRest", "ab\0cn\nef\0\0a\n\0"s, "b\0cX\r\nef\0\0\r\n\0\r\n"s },
+        RunCase { "LineLongerThan4096BytesMassagedWhole", repeat("Ann and Nan ", 1000) + "\nend",
+            repeat("AXX Xd NX ", 1000) + "\r\neXd\r\n" },
+        RunCase { "LineLongerThanASlice", repeat("nab", 1 << 19) + "\r\n", repeat("Xb", 1 << 19) + "\r\n" },
+        RunCase { "ManyLines", repeat("an\n", 200000), repeat("X\r\n", 200000) },
+    };
+    return cases;
+}
+
+class CopyRun : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(CopyRun, WritesTheMassagedLinesEachEndingInCrLf)
 {
-    const RunCase& c = GetParam();
+    const RunCase& c = runCases()[GetParam()];
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", c.source);
     testfiles::writeFile(folder / "destination", "an older and longer destination\r\n");
@@ -61,19 +76,8 @@ TEST_P(CopyRun, WritesTheMassagedLinesEachEndingInCrLf)
     EXPECT_EQ(folder.names(), (std::vector<std::string> { "destination", "source" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyRun,
-    testing::Values(RunCase { "NoFinalBreak", "banana\nNan", "bXX\r\nNX\r\n" }, RunCase { "EmptySource", "", "" },
-        RunCase { "BreakAlone", "\r\n", "\r\n" },
-        RunCase { "LineOfOnlyAsStaysALine", "b\naaaa\nc\n", "b\r\n\r\nc\r\n" },
-        RunCase { "MixedBreaks", "one\r\ntwo\nthree\rfour", "oXe\r\ntwo\r\nthree\r\nfour\r\n" },
-        RunCase { "LfCrAndCrCrLfGiveEmptyLines", "n\n\rn\r\r\nn", "X\r\n\r\nX\r\n\r\nX\r\n" },
-        RunCase { "TwoFinalBreaks", "an\r\n\r\n", "X\r\n\r\n" },
-        RunCase { "ZeroBytesCopiedWithTheRest", "ab\0cn\nef\0\0a\n\0"s, "b\0cX\r\nef\0\0\r\n\0\r\n"s },
-        RunCase { "LineLongerThan4096BytesMassagedWhole", repeat("Ann and Nan ", 1000) + "\nend",
-            repeat("AXX Xd NX ", 1000) + "\r\neXd\r\n" },
-        RunCase { "LineLongerThanASlice", repeat("nab", 1 << 19) + "\r\n", repeat("Xb", 1 << 19) + "\r\n" },
-        RunCase { "ManyLines", repeat("an\n", 200000), repeat("X\r\n", 200000) }),
-    [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRun, testing::Range<std::size_t>(0, runCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(runCases()[row.param].name); });
 
 TEST(CopyRunFiles, SameFileAsSourceAndDestinationIsReplacedByItsMassagedText)
 {

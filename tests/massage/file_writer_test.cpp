@@ -22,7 +22,7 @@ using massage::FileWriter;
 using massage::UniqueFd;
 using testfiles::TempFolder;
 
-constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+using testfiles::kMiB;
 
 /// 12 MiB of every byte value in a random order, line breaks and zero bytes among them.
 const std::string& text()

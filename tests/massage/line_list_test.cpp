@@ -26,32 +26,14 @@ struct LinesCase {
     bool finalEmptyLine; // the text ends in a break: a view shows one line more than count() gives
 };
 
-void PrintTo(const LinesCase& c, std::ostream* os)
+/// Kept once, made on first use, the cases given their row's number:
+/// GoogleTest makes and copies each table of cases as its program starts,
+/// and ctest starts the program for every case.
+const std::vector<LinesCase>& linesCases()
 {
-    *os << c.name;
-}
-
-class LinesOfALoadedFile : public testing::TestWithParam<LinesCase> { };
-
-TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
-{
-    const LinesCase& c = GetParam();
-    testfiles::TempFolder folder;
-    testfiles::writeFile(folder / "source", c.file);
-    LineList list;
-    loadFromFile(list, folder / "source");
-
-    ASSERT_EQ(list.count(), c.lines.size());
-    EXPECT_EQ(list.shownLineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
-    for (std::size_t i = 0; i < c.lines.size(); ++i)
-        EXPECT_EQ(list.line(i), c.lines[i]) << "line " << i;
-    if (c.finalEmptyLine) {
-        EXPECT_EQ(list.line(c.lines.size()), "");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
-    testing::Values(LinesCase { "EmptyFile", "", {}, true }, LinesCase { "NoBreak", "ab", { "ab" }, false },
+    static const std::vector<LinesCase> cases {
+        LinesCase { "EmptyFile", "", {}, true },
+        LinesCase { "NoBreak", "ab", { "ab" }, false },
         LinesCase { "OneFinalBreak", "ab\r\n", { "ab" }, true },
         LinesCase { "TwoFinalBreaksGiveOneEmptyLine", "ab\r\n\r\n", { "ab", "" }, true },
         LinesCase { "BreakAlone", "\r\n", { "" }, true },
@@ -73,8 +55,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile,
         LinesCase { "FileBetweenTheSmallestBufferAndASlice", "x\r" + std::string(300 << 10, 'q') + "\ny",
             { "x", std::string(300 << 10, 'q'), "y" }, false },
         LinesCase {
-            "FileOfASliceLessOne", std::string((1 << 20) - 1, 'q'), { std::string((1 << 20) - 1, 'q') }, false }),
-    [](const testing::TestParamInfo<LinesCase>& row) { return std::string(row.param.name); });
+            "FileOfASliceLessOne", std::string((1 << 20) - 1, 'q'), { std::string((1 << 20) - 1, 'q') }, false },
+    };
+    return cases;
+}
+
+class LinesOfALoadedFile : public testing::TestWithParam<std::size_t> { };
+
+TEST_P(LinesOfALoadedFile, CountAndLinesFollowTheBreaks)
+{
+    const LinesCase& c = linesCases()[GetParam()];
+    testfiles::TempFolder folder;
+    testfiles::writeFile(folder / "source", c.file);
+    LineList list;
+    loadFromFile(list, folder / "source");
+
+    ASSERT_EQ(list.count(), c.lines.size());
+    EXPECT_EQ(list.shownLineCount(), c.lines.size() + (c.finalEmptyLine ? 1 : 0));
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+        EXPECT_EQ(list.line(i), c.lines[i]) << "line " << i;
+    if (c.finalEmptyLine) {
+        EXPECT_EQ(list.line(c.lines.size()), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinesOfALoadedFile, testing::Range<std::size_t>(0, linesCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(linesCases()[row.param].name); });
 
 TEST(LineList, LoadsAFileThatSaysItIsEmpty)
 {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+using testfiles::kMiB;
 
 /// Leaves this process no thread to start. Fails where one can still be had.
 void takeAwayThreads()

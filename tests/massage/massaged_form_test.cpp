@@ -30,17 +30,12 @@ using massage::KernelLevel;
 using massage::LineList;
 
 constexpr std::size_t kStep = 4096; // the map's step, and a page
-constexpr std::size_t kSlice = std::size_t { 1 } << 20;
+using testfiles::kSlice;
 
 struct Shape {
     const char* name;
     std::string source; // a file's bytes, line ends of any kind
 };
-
-void PrintTo(const Shape& shape, std::ostream* os)
-{
-    *os << shape.name;
-}
 
 /// Lines of random lengths over bytes the rule drops, changes and keeps.
 std::string randomLines(std::size_t size, std::size_t lineLength, unsigned seed)
@@ -70,9 +65,10 @@ std::string aroundTheSteps()
     return text;
 }
 
-std::vector<Shape> shapes()
+/// Made once, on first use: the cases take their row by number.
+const std::vector<Shape>& shapes()
 {
-    return {
+    static const std::vector<Shape> made {
         { "Empty", "" },
         { "NoBreaks", "banana and naan" },
         { "OnlyAs", std::string(3 * kStep + 5, 'a') },
@@ -84,6 +80,7 @@ std::vector<Shape> shapes()
         { "ShortLinesPastASlice", randomLines(kSlice + 12345, 40, 1) },
         { "OneLinePastASlice", randomLines(kSlice + 3 * kStep + 7, 2 * kSlice, 2) + "n" },
     };
+    return made;
 }
 
 /// What the run makes of a file: its lines massaged, each ending in CR LF.
@@ -164,17 +161,17 @@ struct CopyRun {
     }
 };
 
-std::string nameOf(const std::tuple<KernelLevel, Shape>& param)
+std::string nameOf(const std::tuple<KernelLevel, std::size_t>& param)
 {
-    return massage::kernelLevelName(std::get<0>(param)) + "_" + std::get<1>(param).name;
+    return massage::kernelLevelName(std::get<0>(param)) + "_" + shapes()[std::get<1>(param)].name;
 }
 
-class MassagedForm : public testing::TestWithParam<std::tuple<KernelLevel, Shape>> { };
+class MassagedForm : public testing::TestWithParam<std::tuple<KernelLevel, std::size_t>> { };
 
 TEST_P(MassagedForm, EveryRangeReadsAsThePlainReference)
 {
     const WithKernels kernels(std::get<0>(GetParam()));
-    const Shape& shape = std::get<1>(GetParam());
+    const Shape& shape = shapes()[std::get<1>(GetParam())];
     const CopyRun run(shape.source);
     const LineList& destination = run.destination;
 
@@ -196,7 +193,7 @@ TEST_P(MassagedForm, EveryRangeReadsAsThePlainReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MassagedForm,
-    testing::Combine(testing::ValuesIn(massage::kernelLevels()), testing::ValuesIn(shapes())),
+    testing::Combine(testing::ValuesIn(massage::kernelLevels()), testing::Range<std::size_t>(0, shapes().size())),
     [](const testing::TestParamInfo<MassagedForm::ParamType>& row) { return nameOf(row.param); });
 
 TEST(MassagedFormMemory, TheRunHoldsItsTextInOneMemfd)
@@ -214,11 +211,6 @@ struct PartsCase {
     std::string source;
 };
 
-void PrintTo(const PartsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 constexpr std::size_t kTwoParts = 2 * kSlice + 2 * kStep;
 constexpr std::size_t kMiddle = kTwoParts / 2; // a map step's edge
 
@@ -229,24 +221,32 @@ std::string withBreaksAround(std::string text, std::size_t at)
     return text;
 }
 
-class MassagedFormParts : public testing::TestWithParam<PartsCase> { };
+/// Made once, on first use: the cases take their row by number.
+const std::vector<PartsCase>& partsCases()
+{
+    static const std::vector<PartsCase> cases {
+        PartsCase { "BreakAcrossTheMiddle", withBreaksAround(std::string(kTwoParts, 'n'), kMiddle) },
+        PartsCase { "OnlyAsAfterTheMiddle",
+            withBreaksAround(std::string(kMiddle, 'b') + std::string(kTwoParts - kMiddle, 'a'), kMiddle) },
+        PartsCase { "OnlyAsBeforeTheMiddle",
+            withBreaksAround(std::string(kMiddle, 'a') + std::string(kTwoParts - kMiddle, 'b'), kMiddle) },
+    };
+    return cases;
+}
+
+class MassagedFormParts : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(MassagedFormParts, ReadAndSaveAsThePlainReference)
 {
-    const PartsCase& c = GetParam();
+    const PartsCase& c = partsCases()[GetParam()];
     const CopyRun run(c.source);
     const std::string expected = expectedOf(c.source);
     EXPECT_TRUE(testfiles::readFile(run.folder / "destination") == expected);
     reference::expectMatches(run.destination, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MassagedFormParts,
-    testing::Values(PartsCase { "BreakAcrossTheMiddle", withBreaksAround(std::string(kTwoParts, 'n'), kMiddle) },
-        PartsCase { "OnlyAsAfterTheMiddle",
-            withBreaksAround(std::string(kMiddle, 'b') + std::string(kTwoParts - kMiddle, 'a'), kMiddle) },
-        PartsCase { "OnlyAsBeforeTheMiddle",
-            withBreaksAround(std::string(kMiddle, 'a') + std::string(kTwoParts - kMiddle, 'b'), kMiddle) }),
-    [](const testing::TestParamInfo<PartsCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, MassagedFormParts, testing::Range<std::size_t>(0, partsCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(partsCases()[row.param].name); });
 
 struct Edit {
     std::size_t offset; // counted from the end where fromEnd
@@ -261,19 +261,31 @@ struct EditCase {
     std::vector<Edit> edits;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os)
+/// Made once, on first use: the cases take their row by number.
+const std::vector<EditCase>& editCases()
 {
-    *os << c.name;
+    static const std::vector<EditCase> cases {
+        EditCase { "TypedAtTheStart", "banana\r\n", { { 0, false, 0, "typed " } } },
+        EditCase { "FinalBreakReplaced", "banana", { { 2, true, 2, "END" } } },
+        EditCase { "ErasedAcrossAStep", randomLines(5 * kStep, 40, 4),
+            { { kStep - 10, false, 30, "" }, { 2 * kStep, false, 1, "nana\r\n" } } },
+        EditCase { "AmongSlicesAndPages", randomLines(3 * kSlice + 77, 60, 5),
+            { { 1, false, 0, "x" }, { kSlice - 3, false, 7, std::string(5000, 'q') },
+                { 2 * kSlice + 1, false, kStep, "" }, { 1, true, 0, "\r\n" } } },
+        EditCase { "AllErasedThenTyped", randomLines(3 * kStep, 40, 6),
+            { { 0, false, SIZE_MAX, "" }, { 0, true, 0, "typed\r\n" } } },
+    };
+    return cases;
 }
 
-class MassagedFormEdits : public testing::TestWithParam<EditCase> { };
+class MassagedFormEdits : public testing::TestWithParam<std::size_t> { };
 
 // With the processor's best kernels: the reads and the save of every set
 // are compared with the reference above, and the edits go into the piece
 // table whatever set made the text beneath them.
 TEST_P(MassagedFormEdits, SaveAsThePlainReference)
 {
-    const EditCase& c = GetParam();
+    const EditCase& c = editCases()[GetParam()];
     CopyRun run(c.source);
     std::string expected = expectedOf(c.source);
     for (const Edit& edit : c.edits) {
@@ -288,17 +300,8 @@ TEST_P(MassagedFormEdits, SaveAsThePlainReference)
     reference::expectMatches(run.destination, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, MassagedFormEdits,
-    testing::Values(EditCase { "TypedAtTheStart", "banana\r\n", { { 0, false, 0, "typed " } } },
-        EditCase { "FinalBreakReplaced", "banana", { { 2, true, 2, "END" } } },
-        EditCase { "ErasedAcrossAStep", randomLines(5 * kStep, 40, 4),
-            { { kStep - 10, false, 30, "" }, { 2 * kStep, false, 1, "nana\r\n" } } },
-        EditCase { "AmongSlicesAndPages", randomLines(3 * kSlice + 77, 60, 5),
-            { { 1, false, 0, "x" }, { kSlice - 3, false, 7, std::string(5000, 'q') },
-                { 2 * kSlice + 1, false, kStep, "" }, { 1, true, 0, "\r\n" } } },
-        EditCase { "AllErasedThenTyped", randomLines(3 * kStep, 40, 6),
-            { { 0, false, SIZE_MAX, "" }, { 0, true, 0, "typed\r\n" } } }),
-    [](const testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edits, MassagedFormEdits, testing::Range<std::size_t>(0, editCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(editCases()[row.param].name); });
 
 TEST(MassagedFormLifetime, OutlivesTheSourceViewsText)
 {

@@ -20,7 +20,7 @@ namespace {
 using massage::KernelLevel;
 using massage::LineList;
 
-constexpr std::size_t kSlice = std::size_t { 1 } << 20;
+using testfiles::kSlice;
 
 /// Random bytes, breaks and the bytes the rule changes among them; lines
 /// of up to lineLength bytes.

@@ -38,7 +38,7 @@ using testfiles::snapshotOf;
 using testfiles::TempFolder;
 using testfiles::threw;
 
-const std::string kOldDestination = "the old destination\r\n";
+using testfiles::kOldDestination;
 
 /// How the save is given its bytes.
 enum class Fill { Write, CopyFromMemfd };

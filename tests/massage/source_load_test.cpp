@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+using testfiles::kMiB;
 constexpr std::size_t kMemory = 16 * kMiB;
 
 /// Lines of CR LF, size bytes in all, already normalised.

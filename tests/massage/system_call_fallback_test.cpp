@@ -42,7 +42,7 @@ using testfiles::snapshotOf;
 using testfiles::TempFolder;
 using testfiles::threw;
 
-constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+using testfiles::kMiB;
 
 /// The calls the test system calls count: each is counted whenever it is asked, refused or made.
 enum class Call {
@@ -228,7 +228,7 @@ private:
     std::atomic<int> earlyWrites_ { 0 };
 };
 
-const std::string kOldDestination = "the old destination\r\n";
+using testfiles::kOldDestination;
 constexpr mode_t kOldMode = 0640;
 
 mode_t currentUmask()
@@ -254,16 +254,16 @@ const std::string& bytesToSave()
 
 /// How the save is given its bytes: written from memory, copied from a sealed
 /// memfd, or made a buffer at a time as the save of an edited text makes them.
-enum class Fill { Write, CopyFromMemfd, Made };
+enum class SaveFill { Write, CopyFromMemfd, Made };
 
 /// Saves bytesToSave() to path, the way fill says; text is a sealed memfd holding them.
-void save(const std::string& path, int text, Fill fill)
+void save(const std::string& path, int text, SaveFill fill)
 {
     const std::string& bytes = bytesToSave();
     massage::saveFileSafely(path, bytes.size(), [&](FileWriter& writer) {
-        if (fill == Fill::Write)
+        if (fill == SaveFill::Write)
             writer.write(bytes);
-        else if (fill == Fill::CopyFromMemfd)
+        else if (fill == SaveFill::CopyFromMemfd)
             writer.copyFrom(text, 0, bytes.size());
         else
             writer.writeMade(bytes.size(), [&](std::uint64_t offset, std::size_t length, char* out) {
@@ -282,7 +282,7 @@ std::string destinationName(bool destinationExists)
 
 struct FallbackCase {
     const char* name;
-    Fill fill;
+    SaveFill fill;
     Refusals refusals;
     std::vector<Call> refused; // each asked, and refused
     Call fallback; // asked after them: the way the bytes went
@@ -294,19 +294,19 @@ void PrintTo(const FallbackCase& c, std::ostream* os)
 }
 
 const FallbackCase kFallbackCases[] = {
-    { "UnnamedFileRefusedMakesAHiddenNamedOne", Fill::Write, { .openUnnamed = EOPNOTSUPP }, { Call::OpenUnnamed },
+    { "UnnamedFileRefusedMakesAHiddenNamedOne", SaveFill::Write, { .openUnnamed = EOPNOTSUPP }, { Call::OpenUnnamed },
         Call::OpenNamed },
     // No privilege for AT_EMPTY_PATH and no /proc: the unnamed file cannot be linked.
-    { "UnnamedFileUnlinkableCopiedToAHiddenNamedOne", Fill::Write, { .linkat = ENOENT }, { Call::Linkat },
+    { "UnnamedFileUnlinkableCopiedToAHiddenNamedOne", SaveFill::Write, { .linkat = ENOENT }, { Call::Linkat },
         Call::OpenNamed },
-    { "CopyFileRangeRefusedUsesSendfile", Fill::CopyFromMemfd, { .copyFileRange = EXDEV }, { Call::CopyFileRange },
+    { "CopyFileRangeRefusedUsesSendfile", SaveFill::CopyFromMemfd, { .copyFileRange = EXDEV }, { Call::CopyFileRange },
         Call::Sendfile },
-    { "BothKernelCopiesRefusedCopiesThroughMemory", Fill::CopyFromMemfd, { .copyFileRange = EXDEV, .sendfile = EINVAL },
+    { "BothKernelCopiesRefusedCopiesThroughMemory", SaveFill::CopyFromMemfd, { .copyFileRange = EXDEV, .sendfile = EINVAL },
         { Call::CopyFileRange, Call::Sendfile }, Call::Write },
-    { "PageLendingRefusedUsesPlainWrites", Fill::Write, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
+    { "PageLendingRefusedUsesPlainWrites", SaveFill::Write, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
     // The save of an edited text: buffers made on a thread of their own, lent to the file.
-    { "MadeBuffersLendTheirPages", Fill::Made, {}, {}, Call::Vmsplice },
-    { "MadeBuffersLendingRefusedUsesPlainWrites", Fill::Made, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
+    { "MadeBuffersLendTheirPages", SaveFill::Made, {}, {}, Call::Vmsplice },
+    { "MadeBuffersLendingRefusedUsesPlainWrites", SaveFill::Made, { .vmsplice = EINVAL }, { Call::Vmsplice }, Call::Write },
 };
 
 /// The destination as it was before the save: old bytes, the old mode.
@@ -390,7 +390,7 @@ TEST_P(SystemCallFailureOnSave, ReportsItAndLeavesTheFolderAsItWas)
     Outcome outcome;
     {
         const massage::ScopedSystemCalls inPlace(calls);
-        outcome = testfiles::outcomeOf([&] { save(destination, text.get(), Fill::CopyFromMemfd); });
+        outcome = testfiles::outcomeOf([&] { save(destination, text.get(), SaveFill::CopyFromMemfd); });
     }
 
     EXPECT_GT(calls.asked(c.failing), 0) << kCallNames[static_cast<int>(c.failing)] << " was never asked";

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,12 @@
 #include "massage/errors.h"
 
 namespace testfiles {
+
+inline constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+/// The passes read and massage a slice at a time: texts made to cross it.
+inline constexpr std::size_t kSlice = kMiB;
+/// What a destination held before a save that must leave it as it was.
+inline const std::string kOldDestination = "the old destination\r\n";
 
 /// A new folder under /tmp, removed with everything in it when the test ends.
 class TempFolder {
