@@ -420,8 +420,10 @@ TEST(MassagedFormRead, PastWhatItsStoreMakesFailsWithAReadError)
         auto store = std::make_shared<const massage::TextStore>(builder.finish());
         std::vector<std::uint64_t> starts(stored.size() / kStep + 1, 0);
         const std::size_t made = reference::massagedLines(stored).size() - 2; // without the final CR LF
+        // The texts hold no break, so a step's bytes massage alone as within the text.
         for (std::size_t step = 1; step < starts.size(); ++step)
-            starts[step] = reference::massagedLines(stored.substr(0, step * kStep)).size() - 2;
+            starts[step]
+                = starts[step - 1] + reference::massagedLines(stored.substr((step - 1) * kStep, kStep)).size() - 2;
         const massage::MassagedForm form(store, starts, made + 10);
         std::string out(made + 10, '\0');
         EXPECT_THROW_MESSAGE(form.read(0, out.size(), out.data()), massage::EReadError, "Stream read error")

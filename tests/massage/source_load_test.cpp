@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,30 +66,41 @@ TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
         { "changed", "" },
     };
 
+    // What each file's run must show in the lists, made once: the plain
+    // references read a byte at a time, slow under ThreadSanitizer.
+    struct Expected {
+        std::size_t fileSize;
+        std::string shown; // the source list's text
+        std::string massaged; // the destination list's, and the file the run writes
+    };
+    std::map<std::string, Expected> expected;
+    for (const auto& [name, bytes] : files) {
+        std::string shown = reference::normalised(bytes);
+        std::string massaged = reference::massagedLines(shown);
+        expected.emplace(name, Expected { bytes.size(), std::move(shown), std::move(massaged) });
+    }
+    const Expected nothing { 0, "", "" };
+    const std::string beforeThisRun = "before this run";
+
     testfiles::SmallMachine machine(kMemory);
     const massage::ScopedSystemCalls inPlace(machine);
     massage::LineList source;
     massage::LineList destination;
     std::string lineIn;
     std::string lineOut;
-    std::string shown; // the model: the source list's text, which the destination shows massaged
-    std::string written; // the model: the destination file
+    const Expected* shown = &nothing; // the model: what the lists show
     for (const RunCase& run : runs) {
         SCOPED_TRACE(std::string("run of ") + run.source);
-        std::string bytes;
-        for (const auto& [name, fileBytes] : files)
-            if (name == run.source)
-                bytes = fileBytes;
-        const std::string normalised = reference::normalised(bytes);
-        const bool same = normalised == shown;
+        const Expected& file = expected.at(run.source);
+        const bool same = file.shown == shown->shown;
         const massage::TextStore* const storeBefore = source.baseStore();
-        const std::size_t available = kMemory - shown.size();
-        const bool fitsBeside = bytes.size() <= testfiles::largestWith(available);
-        const bool fitsInTheRoom = bytes.size() <= testfiles::largestWith(kMemory);
+        const std::size_t available = kMemory - shown->shown.size();
+        const bool fitsBeside = file.fileSize <= testfiles::largestWith(available);
+        const bool fitsInTheRoom = file.fileSize <= testfiles::largestWith(kMemory);
         // The file as the last run left it, unless this one writes it.
         ::unlink((folder / "destination").c_str());
-        testfiles::writeFile(folder / "destination", "before this run");
-        std::string before = "before this run";
+        testfiles::writeFile(folder / "destination", beforeThisRun);
+        const std::string* written = &beforeThisRun;
 
         const testfiles::Outcome outcome = testfiles::outcomeOf([&] {
             massage::copyRun(folder / run.source, folder / "destination", source, destination, lineIn, lineOut);
@@ -96,19 +108,18 @@ TEST(RepeatedRuns, TakeWhatTheFirstTookAndNeverLoseATextToARefusal)
 
         EXPECT_EQ(outcome.message, run.failure);
         if (*run.failure == '\0') {
-            shown = normalised;
-            written = reference::massagedLines(normalised);
-            before = written;
+            shown = &file;
+            written = &file.massaged;
             if (same && !fitsBeside) {
                 EXPECT_EQ(source.baseStore(), storeBefore) << "the text the lists held was not kept";
             }
         } else if (!fitsBeside && fitsInTheRoom) {
-            shown.clear(); // the lists let their text go for the new one, which then failed
+            shown = &nothing; // the lists let their text go for the new one, which then failed
         }
-        EXPECT_EQ(source.size(), shown.size());
-        EXPECT_TRUE(source.text() == shown) << "the source list's text differs";
-        EXPECT_TRUE(destination.text() == reference::massagedLines(shown)) << "the destination list's text differs";
-        EXPECT_TRUE(testfiles::readFile(folder / "destination") == before) << "the destination file differs";
+        EXPECT_EQ(source.size(), shown->shown.size());
+        EXPECT_TRUE(source.text() == shown->shown) << "the source list's text differs";
+        EXPECT_TRUE(destination.text() == shown->massaged) << "the destination list's text differs";
+        EXPECT_TRUE(testfiles::readFile(folder / "destination") == *written) << "the destination file differs";
         EXPECT_LE(testfiles::heldInMemfds(), testfiles::largestWith(kMemory))
             << "the lists hold more than the memory available";
     }

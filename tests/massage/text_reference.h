@@ -17,6 +17,7 @@ namespace reference {
 inline std::string normalised(const std::string& text)
 {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
             out += "\r\n";
@@ -45,22 +46,21 @@ inline std::vector<std::string> linesOf(const std::string& text)
 }
 
 /// What the copy run makes of a normalised text: each counted line massaged
-/// ("n" made "X", "a" dropped) and followed by CR LF.
+/// ("n" made "X", "a" dropped) and followed by CR LF. The rule leaves CR and
+/// LF alone, so that is every byte massaged, and a CR LF after the last line
+/// where the text does not end in one.
 inline std::string massagedLines(const std::string& text)
 {
-    auto lines = linesOf(text);
-    if (lines.back().empty())
-        lines.pop_back();
     std::string out;
-    for (const std::string& line : lines) {
-        for (const char c : line) {
-            if (c == 'n')
-                out += 'X';
-            else if (c != 'a')
-                out += c;
-        }
-        out += "\r\n";
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        if (c == 'n')
+            out += 'X';
+        else if (c != 'a')
+            out += c;
     }
+    if (!text.empty() && !text.ends_with("\r\n"))
+        out += "\r\n";
     return out;
 }
 
