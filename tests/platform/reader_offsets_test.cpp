@@ -163,6 +163,56 @@ private slots:
         }
     }
 
+    void offsetsAcrossWords_data()
+    {
+        QTest::addColumn<std::string>("piece");
+        // Each piece after every count of plain letters up to 40 and between
+        // letters and a multi-byte text, so that it meets the count's eight
+        // byte words and any vector of up to 32 bytes at every place.
+        QTest::addRow("a break") << std::string("\r\n");
+        QTest::addRow("lone CRs") << std::string("\r\r");
+        QTest::addRow("a lone LF") << std::string("\n");
+        QTest::addRow("two bytes") << std::string("\xc3\xa9");
+        QTest::addRow("three bytes") << std::string("\xe6\x97\xa5");
+        QTest::addRow("four bytes, two units") << std::string("\xf0\x9f\x98\x80");
+        QTest::addRow("the least after E0") << std::string("\xe0\xa0\x80");
+        QTest::addRow("the last before surrogates") << std::string("\xed\x9f\xbf");
+        QTest::addRow("the least after F0") << std::string("\xf0\x90\x80\x80");
+        QTest::addRow("the last code point") << std::string("\xf4\x8f\xbf\xbf");
+        QTest::addRow("overlong, two bytes") << std::string("\xc1\xbf");
+        QTest::addRow("overlong, three bytes") << std::string("\xe0\x9f\xbf");
+        QTest::addRow("overlong, four bytes") << std::string("\xf0\x8f\xbf\xbf");
+        QTest::addRow("a surrogate") << std::string("\xed\xa0\x80");
+        QTest::addRow("past U+10FFFF") << std::string("\xf4\x90\x80\x80");
+        QTest::addRow("F5 with continuations") << std::string("\xf5\x80\x80\x80");
+        QTest::addRow("FF") << std::string("\xff");
+        QTest::addRow("a stray continuation") << std::string("\x80");
+        QTest::addRow("four bytes cut short") << std::string("\xf0\x9f\x98");
+        QTest::addRow("three bytes cut short by a break") << std::string("\xe2\x82\r\n");
+        QTest::addRow("a lead before a lead") << std::string("\xe6\xf0\x9f\x98\x80");
+        QTest::addRow("a CR between two characters") << std::string("\xc3\xa9\r\xf0\x9f\x98\x80");
+    }
+
+    void offsetsAcrossWords()
+    {
+        QFETCH(std::string, piece);
+        const std::string around = "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\r\n";
+        for (std::size_t letters = 0; letters <= 40; ++letters) {
+            for (const std::string& after : { std::string(40, 'b'), around + around + around, std::string() }) {
+                const std::string text = std::string(letters, 'b') + piece + after + piece;
+                massage::LineList lines;
+                lines.insert(0, text);
+                QVERIFY(lines.isUtf8());
+                // One checkpoint: each question counts from the text's start.
+                memo::ReaderOffsets offsets(1 << 20);
+                for (const auto& [byte, expected] : characters(text)) {
+                    QCOMPARE(offsets.offsetOf(lines, 1, byte), expected);
+                    QCOMPARE(offsets.byteAt(lines, 1, expected), byte);
+                }
+            }
+        }
+    }
+
     void offsetsOfACountedText_data()
     {
         QTest::addColumn<std::uint64_t>("seed");
