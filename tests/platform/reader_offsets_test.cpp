@@ -166,9 +166,9 @@ private slots:
     void offsetsAcrossWords_data()
     {
         QTest::addColumn<std::string>("piece");
-        // Each piece after every count of plain letters up to 40 and between
+        // Each piece after every count of plain letters up to 70 and between
         // letters and a multi-byte text, so that it meets the count's eight
-        // byte words and any vector of up to 32 bytes at every place.
+        // byte words and any vector of up to 64 bytes at every place.
         QTest::addRow("a break") << std::string("\r\n");
         QTest::addRow("lone CRs") << std::string("\r\r");
         QTest::addRow("a lone LF") << std::string("\n");
@@ -197,7 +197,7 @@ private slots:
     {
         QFETCH(std::string, piece);
         const std::string around = "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\r\n";
-        for (std::size_t letters = 0; letters <= 40; ++letters) {
+        for (std::size_t letters = 0; letters <= 70; ++letters) {
             for (const std::string& after : { std::string(40, 'b'), around + around + around, std::string() }) {
                 const std::string text = std::string(letters, 'b') + piece + after + piece;
                 massage::LineList lines;

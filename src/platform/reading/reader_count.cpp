@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/reading/reader_vectors.h"
 #include "platform/reading/shown_text.h"
 
 namespace memo {
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
 constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+// The bytes of the widest vector countReaderVectors reads.
+constexpr std::size_t kLongestVector = 64;
 
 std::uint64_t wordAt(const char* data)
 {
@@ -89,7 +92,16 @@ ReaderCount countReaderUnits(std::string_view bytes, std::size_t stop, std::size
 {
     std::size_t at = 0;
     std::size_t units = 0;
+    std::size_t vectorsFrom = 0; // past the vector they could not count
     while (at < stop) {
+        if (at >= vectorsFrom) {
+            const ReaderCount run = countReaderVectors(bytes.substr(at), stop - at, limit - units);
+            at += run.bytes;
+            units += run.units;
+            vectorsFrom = at + kLongestVector;
+            if (at == stop)
+                break;
+        }
         if (stop - at >= 8 && limit - units >= 8) {
             if (plainEight(bytes.data() + at)) {
                 at += 8;
