@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -107,6 +109,7 @@ public:
         mouse(QEvent::MouseButtonRelease, corner, Qt::NoButton, Qt::NoModifier);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         clipboard_ = "before";
+        view_.setReadOnly(false);
     }
 
     std::string run()
@@ -137,7 +140,7 @@ private:
     void act()
     {
         const bool shift = input_.number(1) & 1;
-        switch (input_.number(1) % 24) {
+        switch (input_.number(1) % 28) {
         case 0:
             type(std::string(kPlain[input_.number(1) % 11]));
             break;
@@ -229,6 +232,20 @@ private:
         case 23:
             insertStrays();
             break;
+        case 24:
+            lineKey(shift);
+            break;
+        case 25:
+            middleClick();
+            break;
+        case 26:
+            menuCommand();
+            break;
+        case 27:
+            model_.setReadOnly(!model_.readOnly());
+            view_.setReadOnly(model_.readOnly());
+            actions_.emplace_back(model_.readOnly() ? "made read-only" : "made editable");
+            break;
         }
     }
 
@@ -313,7 +330,7 @@ private:
     /// the largest, a large cut made once its copy is whole.
     void copy(bool cut)
     {
-        if (!model_.hasSelection())
+        if (!model_.hasSelection() || (cut && model_.readOnly()))
             return;
         const std::size_t first = model_.selectionFirst();
         const std::size_t last = model_.selectionLast();
@@ -331,11 +348,12 @@ private:
     }
 
     /// A copy or cut, and a letter typed at once: one made in the background
-    /// is refused by the change, the clipboard as it was.
+    /// is refused by the change, the clipboard as it was; a read-only view
+    /// refuses the letter instead.
     void copyThenType(bool cut)
     {
-        const bool background
-            = model_.hasSelection() && model_.selectionLast() - model_.selectionFirst() > kLimits.atOnceBytes;
+        const bool background = model_.hasSelection() && !model_.readOnly()
+            && model_.selectionLast() - model_.selectionFirst() > kLimits.atOnceBytes;
         if (cut)
             key(Qt::Key_X, Qt::ControlModifier, "Ctrl+X");
         else
@@ -364,6 +382,24 @@ private:
         key(left ? Qt::Key_Left : Qt::Key_Right, modifiers, left ? "Ctrl+Left" : "Ctrl+Right");
         actions_.back() += shift ? " with Shift" : "";
         model_.moveTo(left ? model_.wordLeft(model_.caret()) : model_.wordRight(model_.caret()), shift);
+    }
+
+    /// Up, Down, PageUp or PageDown, a page the lines the view's viewport shows whole.
+    void lineKey(bool shift)
+    {
+        static const std::array<std::pair<Qt::Key, const char*>, 4> kKeys { {
+            { Qt::Key_Up, "Up" },
+            { Qt::Key_Down, "Down" },
+            { Qt::Key_PageUp, "PageUp" },
+            { Qt::Key_PageDown, "PageDown" },
+        } };
+        const std::size_t which = input_.number(1) % kKeys.size();
+        key(kKeys[which].first, shift ? Qt::ShiftModifier : Qt::NoModifier, kKeys[which].second);
+        actions_.back() += shift ? " with Shift" : "";
+        const auto page
+            = std::max<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(view_.viewport()->height() / cellHeight_));
+        const std::ptrdiff_t lines = which < 2 ? 1 : page;
+        model_.moveLines(which % 2 == 0 ? -lines : lines, shift);
     }
 
     void endKey(bool shift)
@@ -416,10 +452,11 @@ private:
         return { column * cellWidth_ + 1, line * cellHeight_ + cellHeight_ / 2 };
     }
 
-    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+        Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget* viewport = view_.viewport();
-        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), button, buttons, modifiers);
         send(event, viewport);
     }
 
@@ -482,6 +519,82 @@ private:
         }
     }
 
+    /// The middle button pressed and let go at a target: where the platform
+    /// has a PRIMARY selection (X11), it goes in there unless the view is
+    /// read-only; elsewhere nothing happens.
+    void middleClick()
+    {
+        const Target at = target();
+        describe("middle-click", at);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const bool primary = clipboard->supportsSelection();
+        const QString pasted = primary ? clipboard->text(QClipboard::Selection) : QString();
+        mouse(QEvent::MouseButtonPress, pointAt(at), Qt::MiddleButton, Qt::NoModifier, Qt::MiddleButton);
+        mouse(QEvent::MouseButtonRelease, pointAt(at), Qt::NoButton, Qt::NoModifier, Qt::MiddleButton);
+        if (!primary || model_.readOnly())
+            return;
+        model_.moveTo(at.offset, false);
+        const std::string bytes = model_.bytesOf(pasted);
+        if (!bytes.empty())
+            model_.replaceSelection(bytes, false);
+    }
+
+    /// A command of the view's context menu, chosen as a user would: only
+    /// where it is not greyed. Which are greyed is compared with the model.
+    void menuCommand()
+    {
+        static const std::array<const char*, 7> kCommands { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete",
+            "Select All" };
+        const std::size_t which = input_.number(1) % kCommands.size();
+        const QString name = QString::fromLatin1(kCommands[which]);
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        const bool editable = !model_.readOnly();
+        const bool offeredAsEnabled[] = { editable && model_.canUndo(), editable && model_.canRedo(),
+            editable && model_.hasSelection(), model_.hasSelection(), editable && offered && offered->hasText(),
+            editable && model_.hasSelection(), !model_.text().empty() };
+        const bool enabled = offeredAsEnabled[which];
+        actions_.push_back(std::string("context menu: ") + kCommands[which] + (enabled ? "" : " (greyed)"));
+        const std::unique_ptr<QMenu> menu(view_.createStandardContextMenu());
+        QAction* command = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')) == name)
+                command = action;
+        if (command == nullptr || command->isEnabled() != enabled) {
+            menuDifference_ = std::string("context menu: ") + kCommands[which]
+                + (command == nullptr          ? " missing"
+                        : command->isEnabled() ? " offered"
+                                               : " greyed")
+                + ", model " + (enabled ? "offered" : "greyed") + "\n";
+            return;
+        }
+        if (!enabled)
+            return;
+        command->trigger();
+        switch (which) {
+        case 0:
+            model_.undo();
+            break;
+        case 1:
+            model_.redo();
+            break;
+        case 2:
+        case 3:
+            copy(which == 2);
+            break;
+        case 4: {
+            const std::string bytes = model_.bytesOf(qtText(clipboard_));
+            if (!bytes.empty())
+                model_.replaceSelection(bytes, false);
+            break;
+        }
+        case 5:
+            model_.replaceSelection({}, false);
+            break;
+        default:
+            model_.selectAll();
+        }
+    }
+
     /// Lets the view do what waits in the event loop: catching up with its
     /// text, the copies it makes in the background.
     static void drain()
@@ -497,6 +610,7 @@ private:
     std::string differences()
     {
         std::ostringstream out;
+        out << menuDifference_;
         const std::string text = view_.Lines().text();
         if (text != model_.text())
             out << "text " << QByteArray::fromStdString(text).toPercentEncoding().toStdString() << ", model "
@@ -587,6 +701,7 @@ private:
     qreal cellWidth_ = 1;
     qreal cellHeight_ = 1;
     std::optional<QPointF> doubleClickPlace_; // until a triple-click
+    std::string menuDifference_; // a command greyed where the model offers it, or offered where not
     std::vector<std::string> actions_;
 };
 

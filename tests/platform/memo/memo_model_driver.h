@@ -16,9 +16,11 @@ namespace memo_model {
 /// is made in the background and a few KiB are past the largest.
 inline constexpr memo::CopyLimits kLimits { .atOnceBytes = 64, .turnBytes = 16, .largestBytes = 2048 };
 
-/// Drives a new view through the actions the input spells out (a load first),
-/// comparing it with the model after each: text, caret, selection, line
-/// count, clipboard, and what a screen reader reads through Qt's
+/// Drives a new view through the actions the input spells out (a load first):
+/// keys, the mouse, the context menu's commands, edits from outside, loads,
+/// and the view made read-only and editable again. Compares it with the model
+/// after each: text, caret, selection, line count, clipboard, which commands
+/// the context menu greys, and what a screen reader reads through Qt's
 /// accessibility interface. Empty when they agreed throughout; else the
 /// actions taken and the first difference. Needs a QApplication.
 std::string runUserSequence(const std::uint8_t* data, std::size_t size);
