@@ -135,6 +135,7 @@ std::string utf8Of(char32_t code)
 void ViewModel::load(std::string_view bytes)
 {
     text_ = normalised(bytes);
+    ++version_;
     utf8_ = isValidUtf8(text_);
     caret_ = anchor_ = 0;
     lineMoveColumn_.reset();
@@ -145,6 +146,7 @@ void ViewModel::load(std::string_view bytes)
 void ViewModel::insertFromOutside(std::size_t offset, std::string_view bytes)
 {
     text_.insert(offset, bytes);
+    ++version_;
     caret_ = anchor_ = 0;
     lineMoveColumn_.reset();
     undo_.clear();
@@ -397,6 +399,7 @@ void ViewModel::replace(std::size_t first, std::size_t last, std::string_view by
         return;
     Step step { first, text_.substr(first, last - first), bytes.size(), std::pair { caret_, anchor_ }, typing };
     text_.replace(first, last - first, bytes);
+    ++version_;
     moveTo(afterInsert(first + bytes.size()), false);
     redo_.clear();
     if (typing && !undo_.empty() && undo_.back().typing && step.put.empty() && undo_.back().put.empty()
@@ -424,6 +427,7 @@ void ViewModel::apply(const Step& step, std::deque<Step>& reverse, bool restoreS
         back.selection = std::pair { caret_, anchor_ };
     reverse.push_back(std::move(back));
     text_.replace(step.at, step.takeLength, step.put);
+    ++version_;
     if (restoreSelection && step.selection) {
         caret_ = step.selection->first;
         anchor_ = step.selection->second;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     void insertFromOutside(std::size_t offset, std::string_view bytes);
 
     const std::string& text() const { return text_; }
+    /// How many times the text has changed, loads included: a copy of a
+    /// selection stands for the text of one change.
+    std::uint64_t version() const { return version_; }
     bool isUtf8() const { return utf8_; }
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
@@ -124,6 +128,7 @@ private:
     std::size_t anchor_ = 0;
     std::optional<std::size_t> lineMoveColumn_; // while the caret moves by lines
     bool readOnly_ = false;
+    std::uint64_t version_ = 0;
     std::deque<Step> undo_;
     std::deque<Step> redo_;
 };
