@@ -1,7 +1,7 @@
 // The reader's count of valid UTF-8, written once over Highway's portable
 // vectors, which compiles it for each instruction set (foreach_target.h
 // includes this file again for each); the best the processor runs is chosen
-// when first called.
+// when first called, unless useReaderVectors chose another.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/reading/reader_vectors.cpp"
@@ -9,9 +9,13 @@
 
 #include <hwy/highway.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/reading/reader_vectors.h"
 
@@ -126,11 +130,64 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace memo {
 
+namespace {
+
+using CountVectors = ReaderCount (*)(std::string_view bytes, std::size_t stop, std::size_t limit);
+
+/// The plain level's: no vector counted, so the caller reads every byte.
+ReaderCount countNoVectors(std::string_view, std::size_t, std::size_t)
+{
+    return { 0, 0 };
+}
+
+/// The count useReaderVectors chose, if any.
+std::atomic<CountVectors> chosen { nullptr };
+
+/// The count Highway compiled for level, or nullptr where it did not.
+CountVectors compiledFor(massage::KernelLevel level)
+{
+    if (level == massage::KernelLevel::Plain)
+        return countNoVectors;
+    const std::pair<std::int64_t, CountVectors> compiled[] = {
+        { HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(countVectors) },
+        { HWY_AVX3, HWY_CHOOSE_AVX3(countVectors) },
+        { HWY_AVX2, HWY_CHOOSE_AVX2(countVectors) },
+        { HWY_SSE4, HWY_CHOOSE_SSE4(countVectors) },
+        { HWY_SSSE3, HWY_CHOOSE_SSSE3(countVectors) },
+        { HWY_SVE2_128, HWY_CHOOSE_SVE2_128(countVectors) },
+        { HWY_SVE_256, HWY_CHOOSE_SVE_256(countVectors) },
+        { HWY_SVE2, HWY_CHOOSE_SVE2(countVectors) },
+        { HWY_SVE, HWY_CHOOSE_SVE(countVectors) },
+        { HWY_NEON, HWY_CHOOSE_NEON(countVectors) },
+        { HWY_RVV, HWY_CHOOSE_RVV(countVectors) },
+        { HWY_WASM_EMU256, HWY_CHOOSE_WASM_EMU256(countVectors) },
+        { HWY_WASM, HWY_CHOOSE_WASM(countVectors) },
+    };
+    for (const auto& [target, count] : compiled)
+        if (static_cast<massage::KernelLevel>(target) == level)
+            return count;
+    return nullptr;
+}
+
+} // namespace
+
 HWY_EXPORT(countVectors);
 
 ReaderCount countReaderVectors(std::string_view bytes, std::size_t stop, std::size_t limit)
 {
-    return HWY_DYNAMIC_DISPATCH(countVectors)(bytes, stop, limit);
+    const CountVectors count = chosen.load(std::memory_order_acquire);
+    return count ? count(bytes, stop, limit) : HWY_DYNAMIC_DISPATCH(countVectors)(bytes, stop, limit);
+}
+
+bool useReaderVectors(massage::KernelLevel level)
+{
+    // The levels the core found this processor runs.
+    const std::vector<massage::KernelLevel> runnable = massage::kernelLevels();
+    const CountVectors count = compiledFor(level);
+    if (count == nullptr || std::find(runnable.begin(), runnable.end(), level) == runnable.end())
+        return false;
+    chosen.store(count, std::memory_order_release);
+    return true;
 }
 
 } // namespace memo

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "massage/kernels/kernels.h"
 #include "platform/reading/reader_count.h"
 
 namespace memo {
@@ -14,5 +15,12 @@ namespace memo {
 /// the first vector it cannot decide so; those bytes are read a word or a
 /// character at a time. Reads only bytes before stop.
 ReaderCount countReaderVectors(std::string_view bytes, std::size_t stop, std::size_t limit);
+
+/// Makes countReaderVectors use the instruction set of level, one of the
+/// core's kernel levels (the plain one: no vectors, every byte read a word or
+/// a character at a time), to compare them or test each; false, and nothing
+/// changed, where this processor lacks the instructions or the level was not
+/// compiled. The best level is what it uses until then.
+bool useReaderVectors(massage::KernelLevel level);
 
 } // namespace memo
