@@ -6,7 +6,7 @@
 # byte with the source put through tr (CR LF lines: "a" dropped, "n" made
 # "X"), never through the program; each run's time, from the click until the
 # destination is there and the program idle, and its peak memory (resident,
-# plus every byte of its memfds) are printed.
+# each byte of its memfds once: bench_helpers.sh) are printed.
 #   bench/repeated_run_check.sh [PERCENT]      default 55
 # Needs about PERCENT% of the memory and twice the source's size on the disk
 # of $CHECK_DIR (default /tmp/vorl-repeated-run), which it deletes at the end.
@@ -17,6 +17,7 @@ build=${BUILD:-$root/build}
 percent=${1:-55}
 folder=${CHECK_DIR:-/tmp/vorl-repeated-run}
 source "$root/tests/e2e/x_session.sh"
+source "$root/bench/bench_helpers.sh"
 
 vorl_pid=
 cleanup() {
@@ -25,21 +26,6 @@ cleanup() {
   rm -rf "$folder"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $1 }"; }
-
-# The program's peak memory since the last reset_peak, in bytes: its peak
-# resident memory (VmHWM) plus every byte of its memfds, where the texts live.
-peak_memory() {
-  local memfds
-  memfds=$(find "/proc/$1/fd" -lname '/memfd:*' -exec stat -L -c %s {} + 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
-  awk -v memfds="$memfds" '/^VmHWM/ { printf "%.0f\n", $2 * 1024 + memfds }' "/proc/$1/status"
-}
-reset_peak() { echo 5 >"/proc/$1/clear_refs"; }
 cpu_ticks() {
   local fields
   read -r -a fields <"/proc/$1/stat"

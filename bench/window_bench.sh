@@ -20,6 +20,7 @@ build=${BUILD:-$root/build}
 rounds=${1:-4}
 folder=${BENCH_DIR:-/tmp/vorl-window-bench}
 source "$root/tests/e2e/x_session.sh"
+source "$root/bench/bench_helpers.sh"
 
 vorl_pid=
 cleanup() {
@@ -28,12 +29,6 @@ cleanup() {
   rm -f "$folder/cp.txt" "$folder/core.txt" "$folder/window.txt" "$folder/pings.txt"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Sets ticks to the processor time process $1 has used (user and system).
 read_cpu_ticks() {
@@ -41,16 +36,6 @@ read_cpu_ticks() {
   read -r -a fields <"/proc/$1/stat"
   ticks=$((fields[13] + fields[14]))
 }
-# The program's peak memory, in bytes, read once it is idle: its peak resident
-# memory (VmHWM) plus every byte of its memfds, touched or mapped or not (the
-# texts live there, and both are alive at the end). Read once, not sampled
-# during the run: a sampler in the shell would take the processor from it.
-peak_memory() {
-  local memfds
-  memfds=$(find "/proc/$1/fd" -lname '/memfd:*' -exec stat -L -c %s {} + 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }')
-  awk -v memfds="$memfds" '/^VmHWM/ { printf "%.0f\n", $2 * 1024 + memfds }' "/proc/$1/status"
-}
-
 mkdir -p "$folder"
 line='Nine bananas and a man named Ann ran on.' # 40 bytes: every kind of byte the rule touches, and others
 lines_source="$folder/lines-1GiB.txt"

@@ -3,6 +3,7 @@
 // becomes PRIMARY once its bytes are whole, one past the view's largest copy
 // is refused, once. Needs an X server:
 // skipped on the offscreen platform, run under Xvfb by the end-to-end tests.
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -20,6 +21,7 @@ private slots:
     void theMiddleButtonPastesWhatWasSelected_data();
     void theMiddleButtonPastesWhatWasSelected();
     void aLargeSelectionBecomesPrimaryWhenWhole();
+    void aSmallSelectionMadeWhileALargeOneIsBuiltStaysPrimary();
     void aSelectionPastTheLargestIsRefusedOnce();
 };
 
@@ -118,6 +120,21 @@ void MemoPrimaryTest::aLargeSelectionBecomesPrimaryWhenWhole()
     QCOMPARE(primaryBytes(), QByteArray("old")); // until the selection's bytes are whole
     QTRY_VERIFY_WITH_TIMEOUT(primaryBytes() != "old", 60000);
     QVERIFY(primaryBytes() == QByteArray("Caf\xc3\xa9 \xe6\x97\xa5 line\n").repeated(times));
+}
+
+void MemoPrimaryTest::aSmallSelectionMadeWhileALargeOneIsBuiltStaysPrimary()
+{
+    // Built 16 bytes a turn: Ctrl+A of a few KiB takes many turns of the event loop.
+    TMemo memo(nullptr, { .atOnceBytes = 64, .turnBytes = 16 });
+    setRawText(memo, QByteArray("one two three\r\n").repeated(200));
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+    // Every turn the large copy would take, and more.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100000 && dispatcher->processEvents(QEventLoop::AllEvents); ++round) { }
+    QCOMPARE(primaryBytes(), QByteArray("one"));
 }
 
 void MemoPrimaryTest::aSelectionPastTheLargestIsRefusedOnce()

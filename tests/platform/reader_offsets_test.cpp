@@ -3,17 +3,22 @@
 // written here: random texts of letters, breaks, lone CRs and LFs, sequences
 // of two to four bytes and invalid bytes, edited at random places; and in
 // large texts just set, stored or massaged, whose checkpoints a thread counts
-// while the reader asks and the view edits.
+// while the reader asks and the view edits. The count's vectors are tested in
+// each instruction set this processor runs, and without them.
 #include <QtTest>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "massage/kernels/kernels.h"
 #include "massage/passes/massage_pass.h"
 #include "massage/text/line_list.h"
 #include "platform/reading/reader_offsets.h"
+#include "platform/reading/reader_vectors.h"
 
 namespace {
 
@@ -99,6 +104,51 @@ std::string massaged(const std::string& text)
     return out;
 }
 
+/// The reader's count in the vectors of one level while it lives, the best after.
+class ReaderVectorsOf {
+public:
+    explicit ReaderVectorsOf(massage::KernelLevel level)
+        : chosen_(memo::useReaderVectors(level))
+    {
+    }
+    ~ReaderVectorsOf() { memo::useReaderVectors(massage::bestKernelLevel()); }
+    ReaderVectorsOf(const ReaderVectorsOf&) = delete;
+    ReaderVectorsOf& operator=(const ReaderVectorsOf&) = delete;
+
+    bool chosen() const { return chosen_; }
+
+private:
+    bool chosen_;
+};
+
+/// Each piece goes after every count of plain letters up to 70 and between
+/// letters and a multi-byte text, so that it meets the count's eight byte
+/// words and any vector of up to 64 bytes at every place.
+const std::pair<const char*, std::string> kPiecesAcrossWords[] = {
+    { "a break", "\r\n" },
+    { "lone CRs", "\r\r" },
+    { "a lone LF", "\n" },
+    { "two bytes", "\xc3\xa9" },
+    { "three bytes", "\xe6\x97\xa5" },
+    { "four bytes, two units", "\xf0\x9f\x98\x80" },
+    { "the least after E0", "\xe0\xa0\x80" },
+    { "the last before surrogates", "\xed\x9f\xbf" },
+    { "the least after F0", "\xf0\x90\x80\x80" },
+    { "the last code point", "\xf4\x8f\xbf\xbf" },
+    { "overlong, two bytes", "\xc1\xbf" },
+    { "overlong, three bytes", "\xe0\x9f\xbf" },
+    { "overlong, four bytes", "\xf0\x8f\xbf\xbf" },
+    { "a surrogate", "\xed\xa0\x80" },
+    { "past U+10FFFF", "\xf4\x90\x80\x80" },
+    { "F5 with continuations", "\xf5\x80\x80\x80" },
+    { "FF", "\xff" },
+    { "a stray continuation", "\x80" },
+    { "four bytes cut short", "\xf0\x9f\x98" },
+    { "three bytes cut short by a break", "\xe2\x82\r\n" },
+    { "a lead before a lead", "\xe6\xf0\x9f\x98\x80" },
+    { "a CR between two characters", "\xc3\xa9\r\xf0\x9f\x98\x80" },
+};
+
 } // namespace
 
 class ReaderOffsetsTest : public QObject {
@@ -161,6 +211,71 @@ private slots:
                 QCOMPARE(offsets.byteAt(lines, version, pair->second + 1), pair->first);
             QCOMPARE(offsets.byteAt(lines, version, starts.back().second + 5), model.size());
         }
+    }
+
+    void offsetsAcrossWords_data()
+    {
+        // A level's number: Qt's metatypes stream no enum of 64 bits.
+        QTest::addColumn<qint64>("level");
+        QTest::addColumn<std::string>("piece");
+        for (const massage::KernelLevel level : massage::kernelLevels())
+            for (const auto& [what, piece] : kPiecesAcrossWords)
+                QTest::addRow("%s, %s", massage::kernelLevelName(level).c_str(), what)
+                    << static_cast<qint64>(level) << piece;
+    }
+
+    void offsetsAcrossWords()
+    {
+        QFETCH(qint64, level);
+        QFETCH(std::string, piece);
+        const ReaderVectorsOf vectors(static_cast<massage::KernelLevel>(level));
+        QVERIFY(vectors.chosen());
+        const std::string around = "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\r\n";
+        for (std::size_t letters = 0; letters <= 70; ++letters) {
+            for (const std::string& after : { std::string(40, 'b'), around + around + around, std::string() }) {
+                const std::string text = std::string(letters, 'b') + piece + after + piece;
+                massage::LineList lines;
+                lines.insert(0, text);
+                QVERIFY(lines.isUtf8());
+                // One checkpoint: each question counts from the text's start.
+                memo::ReaderOffsets offsets(1 << 20);
+                for (const auto& [byte, expected] : characters(text)) {
+                    QCOMPARE(offsets.offsetOf(lines, 1, byte), expected);
+                    QCOMPARE(offsets.byteAt(lines, 1, expected), byte);
+                }
+            }
+        }
+    }
+
+    void eachLevelCountsVectorsOfItsWidth_data()
+    {
+        QTest::addColumn<qint64>("level");
+        QTest::addColumn<int>("width");
+        // The bytes of each instruction set's vector, at most 64 (none: no vectors).
+        const std::map<std::string, int> kWidths { { "AVX3_DL", 64 }, { "AVX3", 64 }, { "AVX2", 32 }, { "SSE4", 16 },
+            { "SSSE3", 16 }, { "Plain", 0 } };
+        for (const massage::KernelLevel level : massage::kernelLevels()) {
+            const std::string name = massage::kernelLevelName(level);
+            const auto width = kWidths.find(name);
+            QTest::addRow("%s", name.c_str())
+                << static_cast<qint64>(level) << (width == kWidths.end() ? -1 : width->second);
+        }
+    }
+
+    void eachLevelCountsVectorsOfItsWidth()
+    {
+        QFETCH(qint64, level);
+        QFETCH(int, width);
+        if (width < 0)
+            QSKIP("no width known for this instruction set");
+        const ReaderVectorsOf vectors(static_cast<massage::KernelLevel>(level));
+        QVERIFY(vectors.chosen());
+        // 120 letters: whole vectors of them, as many as fit.
+        const std::string letters(120, 'b');
+        const std::size_t counted = width == 0 ? 0 : 120 / width * width;
+        const memo::ReaderCount count = memo::countReaderVectors(letters, letters.size(), 1000);
+        QCOMPARE(count.bytes, counted);
+        QCOMPARE(count.units, counted);
     }
 
     void offsetsOfACountedText_data()

@@ -121,10 +121,7 @@ bool MemoTyping::copyTo(QClipboard::Mode mode, bool cut)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const SelectionKey key = selectionKey();
-    // A newer copy to the same place replaces one still being built.
-    for (Copy& copy : copies_)
-        (mode == QClipboard::Clipboard ? copy.toClipboard : copy.toSelection) = false;
-    std::erase_if(copies_, [](const Copy& copy) { return !copy.toClipboard && !copy.toSelection; });
+    stopBuildingFor(mode);
 
     if (key.last - key.first > 2 * maxCopyBytes()) {
         refuse(); // too large even if every byte but one in two were the CR of a break
@@ -162,6 +159,13 @@ bool MemoTyping::copyTo(QClipboard::Mode mode, bool cut)
     }
     worker_->start();
     return true;
+}
+
+void MemoTyping::stopBuildingFor(QClipboard::Mode mode)
+{
+    for (Copy& copy : copies_)
+        (mode == QClipboard::Clipboard ? copy.toClipboard : copy.toSelection) = false;
+    std::erase_if(copies_, [](const Copy& copy) { return !copy.toClipboard && !copy.toSelection; });
 }
 
 void MemoTyping::work()
@@ -246,7 +250,9 @@ void MemoTyping::offerSelection()
         return;
     }
     // The bytes it stands for are read when a program asks for them, as long
-    // as the text has not changed since; after that it offers nothing.
+    // as the text has not changed since; after that it offers nothing. A
+    // larger selection still being built would take PRIMARY from it when whole.
+    stopBuildingFor(QClipboard::Selection);
     QPointer<TMemo> memo(&memo_);
     const auto make = [this, memo, key] {
         if (!memo || memo_.textVersion_ != key.textVersion)

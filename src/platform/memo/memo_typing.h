@@ -87,6 +87,9 @@ private:
     /// Puts the selection on the clipboard in mode, at once or a slice at a
     /// time (then deleting it if cut); false, with a beep, when refused at once.
     bool copyTo(QClipboard::Mode mode, bool cut);
+    /// A newer copy to mode replaces one still being built: that one stops
+    /// building for mode, and altogether if it was for mode alone.
+    void stopBuildingFor(QClipboard::Mode mode);
     /// Builds the large copies further; runs between the window's events.
     void work();
     void finish(Copy& copy);

@@ -135,8 +135,10 @@ std::string utf8Of(char32_t code)
 void ViewModel::load(std::string_view bytes)
 {
     text_ = normalised(bytes);
+    ++version_;
     utf8_ = isValidUtf8(text_);
     caret_ = anchor_ = 0;
+    lineMoveColumn_.reset();
     undo_.clear();
     redo_.clear();
 }
@@ -144,7 +146,9 @@ void ViewModel::load(std::string_view bytes)
 void ViewModel::insertFromOutside(std::size_t offset, std::string_view bytes)
 {
     text_.insert(offset, bytes);
+    ++version_;
     caret_ = anchor_ = 0;
+    lineMoveColumn_.reset();
     undo_.clear();
     redo_.clear();
 }
@@ -318,6 +322,31 @@ void ViewModel::moveTo(std::size_t offset, bool extend)
     caret_ = offset;
     if (!extend)
         anchor_ = offset;
+    lineMoveColumn_.reset();
+}
+
+std::size_t ViewModel::placeAt(std::size_t line, std::size_t column) const
+{
+    const std::size_t end = lineEnd(startOfLine(line));
+    std::size_t at = startOfLine(line);
+    for (std::size_t reached = 0; at < end;) {
+        const Character character = characterAt(at);
+        const std::size_t cells = character.code == '\t' ? 8 - reached % 8 : (isWide(character.code) ? 2 : 1);
+        if (reached + cells > column)
+            return (column - reached) * 2 < cells ? at : at + character.length;
+        reached += cells;
+        at += character.length;
+    }
+    return at;
+}
+
+void ViewModel::moveLines(std::ptrdiff_t lines, bool extend)
+{
+    const std::size_t column = lineMoveColumn_ ? *lineMoveColumn_ : columnOf(caret_);
+    const auto line = std::clamp<std::ptrdiff_t>(
+        static_cast<std::ptrdiff_t>(lineOf(caret_)) + lines, 0, static_cast<std::ptrdiff_t>(lineOf(text_.size())));
+    moveTo(placeAt(static_cast<std::size_t>(line), column), extend);
+    lineMoveColumn_ = column;
 }
 
 void ViewModel::selectWordAt(std::size_t offset)
@@ -366,10 +395,11 @@ std::size_t ViewModel::afterInsert(std::size_t end) const
 
 void ViewModel::replace(std::size_t first, std::size_t last, std::string_view bytes, bool typing)
 {
-    if (bytes.empty() && first == last)
+    if (readOnly_ || (bytes.empty() && first == last))
         return;
     Step step { first, text_.substr(first, last - first), bytes.size(), std::pair { caret_, anchor_ }, typing };
     text_.replace(first, last - first, bytes);
+    ++version_;
     moveTo(afterInsert(first + bytes.size()), false);
     redo_.clear();
     if (typing && !undo_.empty() && undo_.back().typing && step.put.empty() && undo_.back().put.empty()
@@ -397,9 +427,11 @@ void ViewModel::apply(const Step& step, std::deque<Step>& reverse, bool restoreS
         back.selection = std::pair { caret_, anchor_ };
     reverse.push_back(std::move(back));
     text_.replace(step.at, step.takeLength, step.put);
+    ++version_;
     if (restoreSelection && step.selection) {
         caret_ = step.selection->first;
         anchor_ = step.selection->second;
+        lineMoveColumn_.reset();
     } else {
         moveTo(afterInsert(step.at + step.put.size()), false);
     }
@@ -407,7 +439,7 @@ void ViewModel::apply(const Step& step, std::deque<Step>& reverse, bool restoreS
 
 void ViewModel::undo()
 {
-    if (undo_.empty())
+    if (readOnly_ || undo_.empty())
         return;
     const Step step = undo_.back();
     undo_.pop_back();
@@ -416,7 +448,7 @@ void ViewModel::undo()
 
 void ViewModel::redo()
 {
-    if (redo_.empty())
+    if (readOnly_ || redo_.empty())
         return;
     const Step step = redo_.back();
     redo_.pop_back();

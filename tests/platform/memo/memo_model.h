@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -36,12 +37,20 @@ public:
     void insertFromOutside(std::size_t offset, std::string_view bytes);
 
     const std::string& text() const { return text_; }
+    /// How many times the text has changed, loads included: a copy of a
+    /// selection stands for the text of one change.
+    std::uint64_t version() const { return version_; }
     bool isUtf8() const { return utf8_; }
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
     std::size_t selectionFirst() const { return std::min(caret_, anchor_); }
     std::size_t selectionLast() const { return std::max(caret_, anchor_); }
     bool hasSelection() const { return caret_ != anchor_; }
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    /// A read-only view refuses every edit of the user's; the caret and the selection still move.
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
     /// Breaks, plus one unless the last line is empty.
     std::size_t lineCount() const;
 
@@ -76,6 +85,10 @@ public:
     std::size_t wordRight(std::size_t offset) const;
 
     void moveTo(std::size_t offset, bool extend);
+    /// Up or Down by lines (less where the text ends first): to the place of
+    /// that line nearest the column the first of the line moves in a row
+    /// started from.
+    void moveLines(std::ptrdiff_t lines, bool extend);
     /// The word (or run of blanks, or one other character) around offset, as a double-click selects.
     void selectWordAt(std::size_t offset);
     /// The line of offset without its break, caret at its end.
@@ -83,7 +96,8 @@ public:
     void selectAll();
 
     /// Puts bytes in place of first to last, remembered for undo; typing joins
-    /// typing that goes on from the last step.
+    /// typing that goes on from the last step. Refused where read-only, as
+    /// are deleteSelectionOr, undo and redo.
     void replace(std::size_t first, std::size_t last, std::string_view bytes, bool typing);
     void replaceSelection(std::string_view bytes, bool typing)
     {
@@ -105,11 +119,16 @@ private:
     /// Makes step, its reverse remembered on reverse; returns the place after what it put.
     void apply(const Step& step, std::deque<Step>& reverse, bool restoreSelection);
     std::size_t afterInsert(std::size_t end) const;
+    /// The character start of line nearest column, the later of two as near; its end past the last.
+    std::size_t placeAt(std::size_t line, std::size_t column) const;
 
     std::string text_;
     bool utf8_ = true;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
+    std::optional<std::size_t> lineMoveColumn_; // while the caret moves by lines
+    bool readOnly_ = false;
+    std::uint64_t version_ = 0;
     std::deque<Step> undo_;
     std::deque<Step> redo_;
 };

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,9 +15,11 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -89,6 +92,16 @@ QString qtText(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+/// A selection of the model's text offered as the X11 PRIMARY selection:
+/// its bytes, or none while they are to be read when first asked for (then
+/// none if the text has changed since).
+struct Primary {
+    std::size_t first;
+    std::size_t last;
+    std::uint64_t version; // the model's text it stands for
+    std::optional<std::string> bytes;
+};
+
 /// One user, one view, one model.
 class Driver {
 public:
@@ -105,8 +118,13 @@ public:
         for (const QEvent::Type type : { QEvent::MouseButtonDblClick, QEvent::MouseButtonPress })
             mouse(type, corner, Qt::LeftButton, Qt::NoModifier);
         mouse(QEvent::MouseButtonRelease, corner, Qt::NoButton, Qt::NoModifier);
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
         clipboard_ = "before";
+        if (clipboard->supportsSelection())
+            clipboard->setText(QStringLiteral("before"), QClipboard::Selection);
+        offerDue_ = false; // what those clicks offered is gone
+        view_.setReadOnly(false);
     }
 
     std::string run()
@@ -116,7 +134,9 @@ public:
         std::string difference = differences();
         while (difference.empty() && !input_.empty()) {
             act();
+            settleOffer();
             drain();
+            primaryBuilt();
             difference = differences();
         }
         if (difference.empty())
@@ -137,7 +157,7 @@ private:
     void act()
     {
         const bool shift = input_.number(1) & 1;
-        switch (input_.number(1) % 24) {
+        switch (input_.number(1) % 28) {
         case 0:
             type(std::string(kPlain[input_.number(1) % 11]));
             break;
@@ -229,6 +249,20 @@ private:
         case 23:
             insertStrays();
             break;
+        case 24:
+            lineKey(shift);
+            break;
+        case 25:
+            middleClick();
+            break;
+        case 26:
+            menuCommand();
+            break;
+        case 27:
+            model_.setReadOnly(!model_.readOnly());
+            view_.setReadOnly(model_.readOnly());
+            actions_.emplace_back(model_.readOnly() ? "made read-only" : "made editable");
+            break;
         }
     }
 
@@ -281,13 +315,19 @@ private:
         }
     }
 
-    void send(QEvent& event, QWidget* to) { QApplication::sendEvent(to, &event); }
+    /// Sends an event once the model has caught up with the one before it.
+    void send(QEvent& event, QWidget* to)
+    {
+        settleOffer();
+        QApplication::sendEvent(to, &event);
+    }
 
     void key(Qt::Key which, Qt::KeyboardModifiers modifiers, const char* name, const QString& text = {})
     {
         actions_.emplace_back(name);
         QKeyEvent event(QEvent::KeyPress, which, modifiers, text);
         send(event, &view_);
+        offerDue_ = true;
     }
 
     void type(const std::string& utf8)
@@ -296,6 +336,7 @@ private:
         actions_.push_back("type " + QByteArray::fromStdString(utf8).toPercentEncoding().toStdString());
         QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, text);
         send(event, &view_);
+        offerDue_ = true;
         const std::string bytes = model_.bytesOf(text);
         if (!bytes.empty())
             model_.replaceSelection(bytes, true);
@@ -313,7 +354,7 @@ private:
     /// the largest, a large cut made once its copy is whole.
     void copy(bool cut)
     {
-        if (!model_.hasSelection())
+        if (!model_.hasSelection() || (cut && model_.readOnly()))
             return;
         const std::size_t first = model_.selectionFirst();
         const std::size_t last = model_.selectionLast();
@@ -331,11 +372,14 @@ private:
     }
 
     /// A copy or cut, and a letter typed at once: one made in the background
-    /// is refused by the change, the clipboard as it was.
+    /// is refused by the change, the clipboard as it was; a read-only view
+    /// refuses the letter instead. A copy of a selection built for PRIMARY
+    /// already takes those bytes at once.
     void copyThenType(bool cut)
     {
-        const bool background
-            = model_.hasSelection() && model_.selectionLast() - model_.selectionFirst() > kLimits.atOnceBytes;
+        const bool background = model_.hasSelection() && !model_.readOnly()
+            && model_.selectionLast() - model_.selectionFirst() > kLimits.atOnceBytes
+            && (cut || !primaryHoldsSelection());
         if (cut)
             key(Qt::Key_X, Qt::ControlModifier, "Ctrl+X");
         else
@@ -364,6 +408,24 @@ private:
         key(left ? Qt::Key_Left : Qt::Key_Right, modifiers, left ? "Ctrl+Left" : "Ctrl+Right");
         actions_.back() += shift ? " with Shift" : "";
         model_.moveTo(left ? model_.wordLeft(model_.caret()) : model_.wordRight(model_.caret()), shift);
+    }
+
+    /// Up, Down, PageUp or PageDown, a page the lines the view's viewport shows whole.
+    void lineKey(bool shift)
+    {
+        static const std::array<std::pair<Qt::Key, const char*>, 4> kKeys { {
+            { Qt::Key_Up, "Up" },
+            { Qt::Key_Down, "Down" },
+            { Qt::Key_PageUp, "PageUp" },
+            { Qt::Key_PageDown, "PageDown" },
+        } };
+        const std::size_t which = input_.number(1) % kKeys.size();
+        key(kKeys[which].first, shift ? Qt::ShiftModifier : Qt::NoModifier, kKeys[which].second);
+        actions_.back() += shift ? " with Shift" : "";
+        const auto page
+            = std::max<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(view_.viewport()->height() / cellHeight_));
+        const std::ptrdiff_t lines = which < 2 ? 1 : page;
+        model_.moveLines(which % 2 == 0 ? -lines : lines, shift);
     }
 
     void endKey(bool shift)
@@ -416,11 +478,14 @@ private:
         return { column * cellWidth_ + 1, line * cellHeight_ + cellHeight_ / 2 };
     }
 
-    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+    void mouse(QEvent::Type type, QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+        Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget* viewport = view_.viewport();
-        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), button, buttons, modifiers);
         send(event, viewport);
+        if (button == Qt::LeftButton && (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick))
+            offerDue_ = true;
     }
 
     /// A left press at target, as the model sees it: near a double-click,
@@ -432,6 +497,7 @@ private:
         const bool third = !shift && doubleClickPlace_
             && (point - *doubleClickPlace_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
         if (third) {
+            offerDue_ = true;
             doubleClickPlace_.reset();
             model_.selectLine(at.offset);
         } else {
@@ -473,13 +539,143 @@ private:
         mouse(QEvent::MouseButtonRelease, pointAt(at), Qt::NoButton, Qt::NoModifier);
         const QPointF point = pointAt(at);
         mouse(QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::NoModifier);
-        mouse(QEvent::MouseButtonRelease, point, Qt::NoButton, Qt::NoModifier);
         model_.selectWordAt(at.offset);
+        mouse(QEvent::MouseButtonRelease, point, Qt::NoButton, Qt::NoModifier);
         doubleClickPlace_ = point;
         if (third) {
             press(at, false);
             mouse(QEvent::MouseButtonRelease, pointAt(at), Qt::NoButton, Qt::NoModifier);
         }
+    }
+
+    /// The middle button pressed and let go at a target: where the platform
+    /// has a PRIMARY selection (X11), it goes in there unless the view is
+    /// read-only; elsewhere nothing happens.
+    void middleClick()
+    {
+        const Target at = target();
+        describe("middle-click", at);
+        mouse(QEvent::MouseButtonPress, pointAt(at), Qt::MiddleButton, Qt::NoModifier, Qt::MiddleButton);
+        mouse(QEvent::MouseButtonRelease, pointAt(at), Qt::NoButton, Qt::NoModifier, Qt::MiddleButton);
+        if (!QGuiApplication::clipboard()->supportsSelection() || model_.readOnly())
+            return;
+        model_.moveTo(at.offset, false);
+        const std::string bytes = model_.bytesOf(qtText(readPrimary()));
+        if (!bytes.empty())
+            model_.replaceSelection(bytes, false);
+    }
+
+    /// A command of the view's context menu, chosen as a user would: only
+    /// where it is not greyed. Which are greyed is compared with the model.
+    void menuCommand()
+    {
+        static const std::array<const char*, 7> kCommands { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete",
+            "Select All" };
+        const std::size_t which = input_.number(1) % kCommands.size();
+        const QString name = QString::fromLatin1(kCommands[which]);
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        const bool editable = !model_.readOnly();
+        const bool offeredAsEnabled[] = { editable && model_.canUndo(), editable && model_.canRedo(),
+            editable && model_.hasSelection(), model_.hasSelection(), editable && offered && offered->hasText(),
+            editable && model_.hasSelection(), !model_.text().empty() };
+        const bool enabled = offeredAsEnabled[which];
+        actions_.push_back(std::string("context menu: ") + kCommands[which] + (enabled ? "" : " (greyed)"));
+        const std::unique_ptr<QMenu> menu(view_.createStandardContextMenu());
+        QAction* command = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')) == name)
+                command = action;
+        if (command == nullptr || command->isEnabled() != enabled) {
+            menuDifference_ = std::string("context menu: ") + kCommands[which]
+                + (command == nullptr          ? " missing"
+                        : command->isEnabled() ? " offered"
+                                               : " greyed")
+                + ", model " + (enabled ? "offered" : "greyed") + "\n";
+            return;
+        }
+        if (!enabled)
+            return;
+        command->trigger();
+        offerDue_ = true;
+        switch (which) {
+        case 0:
+            model_.undo();
+            break;
+        case 1:
+            model_.redo();
+            break;
+        case 2:
+        case 3:
+            copy(which == 2);
+            break;
+        case 4: {
+            const std::string bytes = model_.bytesOf(qtText(clipboard_));
+            if (!bytes.empty())
+                model_.replaceSelection(bytes, false);
+            break;
+        }
+        case 5:
+            model_.replaceSelection({}, false);
+            break;
+        default:
+            model_.selectAll();
+        }
+    }
+
+    /// What the view offers as PRIMARY at the end of a key, a left button let
+    /// go, a double- or triple-click or a command of the context menu, once
+    /// the model has made the same move: a small selection to be read when
+    /// asked for, a large one once built, the same one again left as it is.
+    void settleOffer()
+    {
+        if (!offerDue_)
+            return;
+        offerDue_ = false;
+        if (!QGuiApplication::clipboard()->supportsSelection() || !model_.hasSelection())
+            return;
+        const Primary offered { model_.selectionFirst(), model_.selectionLast(), model_.version(), std::nullopt };
+        const auto same = [&](const Primary& other) {
+            return other.first == offered.first && other.last == offered.last && other.version == offered.version;
+        };
+        if (offered.last - offered.first <= kLimits.atOnceBytes) {
+            primary_ = offered;
+            return;
+        }
+        if ((primary_.bytes && same(primary_)) || (primaryBuilding_ && same(*primaryBuilding_)))
+            return;
+        primaryBuilding_ = offered;
+    }
+
+    /// A large selection offered becomes PRIMARY if the text stayed as it was
+    /// while it was built, and it is no larger than the largest copy.
+    void primaryBuilt()
+    {
+        if (!primaryBuilding_)
+            return;
+        const Primary built = *std::exchange(primaryBuilding_, std::nullopt);
+        if (built.version != model_.version())
+            return;
+        std::string bytes = model_.clipboardBytes(built.first, built.last);
+        if (bytes.size() <= kLimits.largestBytes)
+            primary_ = { built.first, built.last, built.version, std::move(bytes) };
+    }
+
+    /// Whether PRIMARY holds the bytes of the selection as it is now.
+    bool primaryHoldsSelection() const
+    {
+        return QGuiApplication::clipboard()->supportsSelection() && model_.hasSelection() && primary_.bytes
+            && primary_.first == model_.selectionFirst() && primary_.last == model_.selectionLast()
+            && primary_.version == model_.version();
+    }
+
+    /// What a program asking for PRIMARY gets now: a small selection's bytes
+    /// are read at the first asking, none if the text changed since its offer.
+    std::string readPrimary()
+    {
+        if (!primary_.bytes)
+            primary_.bytes = primary_.version == model_.version() ? model_.clipboardBytes(primary_.first, primary_.last)
+                                                                  : std::string();
+        return *primary_.bytes;
     }
 
     /// Lets the view do what waits in the event loop: catching up with its
@@ -497,6 +693,7 @@ private:
     std::string differences()
     {
         std::ostringstream out;
+        out << menuDifference_;
         const std::string text = view_.Lines().text();
         if (text != model_.text())
             out << "text " << QByteArray::fromStdString(text).toPercentEncoding().toStdString() << ", model "
@@ -513,6 +710,15 @@ private:
         if (clipboard.toStdString() != clipboard_)
             out << "clipboard " << clipboard.toPercentEncoding().toStdString() << ", model "
                 << QByteArray::fromStdString(clipboard_).toPercentEncoding().toStdString() << "\n";
+        // PRIMARY's bytes once read or built: asking for those of a small
+        // selection would read them, which the test leaves to a middle-click.
+        if (QGuiApplication::clipboard()->supportsSelection() && primary_.bytes) {
+            const QMimeData* offered = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+            const QByteArray primary = offered ? offered->data(QStringLiteral("text/plain")) : QByteArray();
+            if (primary.toStdString() != *primary_.bytes)
+                out << "PRIMARY " << primary.toPercentEncoding().toStdString() << ", model "
+                    << QByteArray::fromStdString(*primary_.bytes).toPercentEncoding().toStdString() << "\n";
+        }
         if (!out.str().empty())
             return out.str(); // the reader's text follows from these
         readerDifferences(out);
@@ -584,9 +790,13 @@ private:
     TMemo& view_;
     ViewModel model_;
     std::string clipboard_; // the bytes the clipboard should hold
+    Primary primary_ { 0, 0, 0, "before" }; // what PRIMARY should hold, where the platform has it
+    std::optional<Primary> primaryBuilding_; // a large selection offered, PRIMARY once built
+    bool offerDue_ = false; // the view offered its selection at the end of the last event
     qreal cellWidth_ = 1;
     qreal cellHeight_ = 1;
     std::optional<QPointF> doubleClickPlace_; // until a triple-click
+    std::string menuDifference_; // a command greyed where the model offers it, or offered where not
     std::vector<std::string> actions_;
 };
 

@@ -1,6 +1,7 @@
 // The view against its plain model, as the fuzz target memo_model drives it,
 // for a fixed set of seeds: each seed makes the bytes of one sequence of what a
-// user does, a load first (see memo_model_driver.h).
+// user does, a load first (see memo_model_driver.h). MEMO_MODEL_SEEDS=FIRST-LAST
+// chooses other seeds, so that the run in an X server adds sequences of its own.
 #include <QtTest>
 
 #include <cstdint>
@@ -15,7 +16,12 @@ private slots:
     void theViewDoesWhatTheModelDoes_data()
     {
         QTest::addColumn<unsigned>("seed");
-        for (unsigned seed = 1; seed <= 300; ++seed)
+        const QStringList range = qEnvironmentVariable("MEMO_MODEL_SEEDS", QStringLiteral("1-300")).split(u'-');
+        QVERIFY2(range.size() == 2, "MEMO_MODEL_SEEDS is not FIRST-LAST");
+        const unsigned first = range[0].toUInt();
+        const unsigned last = range[1].toUInt();
+        QVERIFY2(first > 0 && first <= last, "MEMO_MODEL_SEEDS is not FIRST-LAST");
+        for (unsigned seed = first; seed <= last; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 

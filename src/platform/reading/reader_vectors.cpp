@@ -1,0 +1,194 @@
+// The reader's count of valid UTF-8, written once over Highway's portable
+// vectors, which compiles it for each instruction set (foreach_target.h
+// includes this file again for each); the best the processor runs is chosen
+// when first called, unless useReaderVectors chose another.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/reading/reader_vectors.cpp"
+#include <hwy/foreach_target.h> // must come before highway.h
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/reading/reader_vectors.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace memo {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// At most 64 bytes a vector, so that the bytes' tests fit a 64-bit number.
+using Bytes = hn::CappedTag<std::uint8_t, 64>;
+
+/// Reads a number of the type of bits from the bytes in stored, the first the lowest.
+template <class Number> std::uint64_t numberAt(const std::uint8_t* stored)
+{
+    Number bits = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&bits, stored, sizeof bits); // one load
+#else
+    for (std::size_t i = 0; i < sizeof bits; ++i)
+        bits |= static_cast<Number>(Number { stored[i] } << (i * 8));
+#endif
+    return bits;
+}
+
+/// The mask's lanes as the low bits of a number, lane 0 the lowest. The bits
+/// are read back as wide as they were stored: a wider load of a narrower store
+/// waits for the store to reach the cache.
+std::uint64_t bitsOf(Bytes d, hn::Mask<Bytes> mask)
+{
+    std::uint8_t stored[8] = {};
+    hn::StoreMaskBits(d, mask, stored);
+    const std::size_t width = hn::Lanes(d);
+    if (width > 32)
+        return numberAt<std::uint64_t>(stored);
+    if (width > 16)
+        return numberAt<std::uint32_t>(stored);
+    return numberAt<std::uint16_t>(stored);
+}
+
+/// The characters that start in the vector of bytes at data (a character
+/// start) and end in it, a CR at its end left out: their bytes and units;
+/// none where a byte is invalid or a sequence's second byte out of its
+/// bounds (overlong forms, surrogates, past U+10FFFF). A sequence the
+/// vector's end cuts is left for the next, which starts with it.
+ReaderCount countVector(Bytes d, const char* data)
+{
+    const std::size_t width = hn::Lanes(d);
+    const std::uint64_t all = width == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << width) - 1;
+    const auto vector = hn::LoadU(d, reinterpret_cast<const std::uint8_t*>(data));
+    // Unsigned bytes have no "at least" on every target, but all have "above".
+    const auto atLeast = [&](std::uint8_t value) {
+        return bitsOf(d, hn::Gt(vector, hn::Set(d, static_cast<std::uint8_t>(value - 1))));
+    };
+    const auto equal = [&](std::uint8_t value) { return bitsOf(d, hn::Eq(vector, hn::Set(d, value))); };
+    const std::uint64_t crs = equal('\r');
+    const std::uint64_t high = atLeast(0x80);
+    if (high == 0 && crs == 0)
+        return { width, width };
+    const std::uint64_t leads = atLeast(0xC0);
+    const std::uint64_t leadsOfThree = atLeast(0xE0);
+    const std::uint64_t leadsOfFour = atLeast(0xF0);
+    const std::uint64_t continuations = high & ~leads;
+    const std::uint64_t owed = ((leads << 1) | (leadsOfThree << 2) | (leadsOfFour << 3)) & all;
+    const std::uint64_t neverValid
+        = bitsOf(d, hn::Eq(hn::And(vector, hn::Set(d, 0xFE)), hn::Set(d, 0xC0))) | atLeast(0xF5);
+    const std::uint64_t fromA0 = atLeast(0xA0);
+    const std::uint64_t from90 = atLeast(0x90);
+    const std::uint64_t outOfBounds = ((equal(0xE0) << 1) & ~fromA0) | ((equal(0xED) << 1) & fromA0)
+        | ((equal(0xF0) << 1) & ~from90) | ((equal(0xF4) << 1) & from90);
+    if (continuations != owed || ((neverValid | outOfBounds) & all) != 0)
+        return { 0, 0 };
+    const std::uint64_t last = std::uint64_t { 1 } << (width - 1);
+    const std::uint64_t cut
+        = (leads & last) | (leadsOfThree & (last | last >> 1)) | (leadsOfFour & (last | last >> 1 | last >> 2));
+    std::size_t length = cut == 0 ? width : hwy::Num0BitsBelowLS1Bit_Nonzero64(cut);
+    // A CR at the end may be the first half of a break.
+    if ((crs >> (length - 1) & 1) != 0)
+        --length;
+    const std::uint64_t counted = length == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << length) - 1;
+    const std::uint64_t secondHalves = equal('\n') & (crs << 1);
+    return { length,
+        hwy::PopCount(~continuations & all & counted) + hwy::PopCount(leadsOfFour & counted)
+            - hwy::PopCount(secondHalves & counted) };
+}
+
+} // namespace
+
+ReaderCount countVectors(std::string_view bytes, std::size_t stop, std::size_t limit)
+{
+    const Bytes d;
+    const std::size_t width = hn::Lanes(d);
+    ReaderCount counted { 0, 0 };
+    // The one-lane fallbacks have no vector worth the look.
+    if (width < 16)
+        return counted;
+    while (stop - counted.bytes >= width && limit - counted.units >= width) {
+        const ReaderCount vector = countVector(d, bytes.data() + counted.bytes);
+        if (vector.bytes == 0)
+            break;
+        counted.bytes += vector.bytes;
+        counted.units += vector.units;
+    }
+    return counted;
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace memo
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace memo {
+
+namespace {
+
+using CountVectors = ReaderCount (*)(std::string_view bytes, std::size_t stop, std::size_t limit);
+
+/// The plain level's: no vector counted, so the caller reads every byte.
+ReaderCount countNoVectors(std::string_view, std::size_t, std::size_t)
+{
+    return { 0, 0 };
+}
+
+/// The count useReaderVectors chose, if any.
+std::atomic<CountVectors> chosen { nullptr };
+
+/// The count Highway compiled for level, or nullptr where it did not.
+CountVectors compiledFor(massage::KernelLevel level)
+{
+    if (level == massage::KernelLevel::Plain)
+        return countNoVectors;
+    const std::pair<std::int64_t, CountVectors> compiled[] = {
+        { HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(countVectors) },
+        { HWY_AVX3, HWY_CHOOSE_AVX3(countVectors) },
+        { HWY_AVX2, HWY_CHOOSE_AVX2(countVectors) },
+        { HWY_SSE4, HWY_CHOOSE_SSE4(countVectors) },
+        { HWY_SSSE3, HWY_CHOOSE_SSSE3(countVectors) },
+        { HWY_SVE2_128, HWY_CHOOSE_SVE2_128(countVectors) },
+        { HWY_SVE_256, HWY_CHOOSE_SVE_256(countVectors) },
+        { HWY_SVE2, HWY_CHOOSE_SVE2(countVectors) },
+        { HWY_SVE, HWY_CHOOSE_SVE(countVectors) },
+        { HWY_NEON, HWY_CHOOSE_NEON(countVectors) },
+        { HWY_RVV, HWY_CHOOSE_RVV(countVectors) },
+        { HWY_WASM_EMU256, HWY_CHOOSE_WASM_EMU256(countVectors) },
+        { HWY_WASM, HWY_CHOOSE_WASM(countVectors) },
+    };
+    for (const auto& [target, count] : compiled)
+        if (static_cast<massage::KernelLevel>(target) == level)
+            return count;
+    return nullptr;
+}
+
+} // namespace
+
+HWY_EXPORT(countVectors);
+
+ReaderCount countReaderVectors(std::string_view bytes, std::size_t stop, std::size_t limit)
+{
+    const CountVectors count = chosen.load(std::memory_order_acquire);
+    return count ? count(bytes, stop, limit) : HWY_DYNAMIC_DISPATCH(countVectors)(bytes, stop, limit);
+}
+
+bool useReaderVectors(massage::KernelLevel level)
+{
+    // The levels the core found this processor runs.
+    const std::vector<massage::KernelLevel> runnable = massage::kernelLevels();
+    const CountVectors count = compiledFor(level);
+    if (count == nullptr || std::find(runnable.begin(), runnable.end(), level) == runnable.end())
+        return false;
+    chosen.store(count, std::memory_order_release);
+    return true;
+}
+
+} // namespace memo
+#endif
