@@ -95,14 +95,14 @@ void TVorlf1::buDoLoadCopySaveClick(QObject*)
         // The destination's file is written as the source loads, and put in place by the save.
         massage::EarlySave early(stSourceFile, stDestFile);
         massage::loadSource(stSourceFile, meSource->Lines(), meDest->Lines(), progress.callback(), &early);
-        MassageLines(progress.callback());
+        MassageLines(progress.callback(), &early);
         meDest->Lines().saveToFile(stDestFile, progress.callback(), &early);
     } catch (const massage::Cancelled&) {
         // The user stopped the run, or the program is ending: nothing failed.
     }
 }
 
-void TVorlf1::MassageLines(const massage::Progress& progress)
+void TVorlf1::MassageLines(const massage::Progress& progress, massage::EarlySave* early)
 {
-    massage::massageLines(meSource->Lines(), meDest->Lines(), stLineIn, stLineOut, progress);
+    massage::massageLines(meSource->Lines(), meDest->Lines(), stLineIn, stLineOut, progress, early);
 }

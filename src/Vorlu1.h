@@ -63,8 +63,10 @@ private:
     bool boDestSpecified = false;
 
     /// Replaces meDest's text by meSource's lines, each massaged, telling
-    /// progress how far it is. Stops with massage::Cancelled where progress asks.
-    void MassageLines(const massage::Progress& progress);
+    /// progress how far it is; takes what early, the save begun with the
+    /// load, made of them where it made all. Stops with massage::Cancelled
+    /// where progress asks.
+    void MassageLines(const massage::Progress& progress, massage::EarlySave* early);
 };
 
 /// The window's stored layout.

@@ -2,11 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "massage/files/early_save.h"
+#include "massage/files/text_file.h"
+#include "massage/passes/source_load.h"
+#include "massage/progress.h"
 #include "massage/text/line_list.h"
 #include "test_files.h"
 #include "text_reference.h"
@@ -78,6 +84,82 @@ TEST_P(CopyRun, WritesTheMassagedLinesEachEndingInCrLf)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRun, testing::Range<std::size_t>(0, runCases().size()),
     [](const testing::TestParamInfo<std::size_t>& row) { return std::string(runCases()[row.param].name); });
+
+// The steps of a run as the window takes them. Where the save begun with the
+// load massages the whole source, the destination's text is what it made,
+// and the massage step tells progress only of its end; where it cannot, the
+// pass makes the text, and tells progress as it goes.
+
+struct MadeAsItLoadsCase {
+    const char* name;
+    std::string source;
+    bool destinationIsSource;
+    bool madeAsItLoads;
+};
+
+void PrintTo(const MadeAsItLoadsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::size_t kMadeAsItLoadsMiB = std::size_t { 1 } << 20;
+
+const MadeAsItLoadsCase kMadeAsItLoadsCases[] = {
+    // Lone LF ends grow as they load: slices that end anywhere in the map's steps.
+    { "LfLines", repeat("nab and Nan\n", 3 * kMadeAsItLoadsMiB / 12), false, true },
+    { "OneLineWithoutABreak", repeat("banana ", 3 * kMadeAsItLoadsMiB / 7), false, true },
+    { "CrLfLinesEndingInABreak", repeat("Nan a\r\n", 3 * kMadeAsItLoadsMiB / 7), false, true },
+    { "LoneCrEnds", repeat("an\r", kMadeAsItLoadsMiB), false, true },
+    // A CR the first read ends with and its LF the second begins with.
+    { "CrLfAcrossTheFirstRead", repeat("n", kMadeAsItLoadsMiB - 1) + repeat("\r\nna", kMadeAsItLoadsMiB / 2), false,
+        true },
+    { "MostBytesDropped", repeat("aaaaaaaan\n", 3 * kMadeAsItLoadsMiB / 10), false, true },
+    // Nothing is written early where the source is small, or is the destination.
+    { "SmallSourceMakesThePass", repeat("nab and Nan\n", kMadeAsItLoadsMiB / 12), false, false },
+    { "SourceAsDestinationMakesThePass", repeat("nab and Nan\n", 3 * kMadeAsItLoadsMiB / 12), true, false },
+};
+
+class CopyRunMadeAsItLoads : public testing::TestWithParam<MadeAsItLoadsCase> { };
+
+TEST_P(CopyRunMadeAsItLoads, GivesTheDestinationEveryLineOfTheReference)
+{
+    const MadeAsItLoadsCase& c = GetParam();
+    testfiles::TempFolder folder;
+    testfiles::writeFile(folder / "source", c.source);
+    const std::string destinationPath = c.destinationIsSource ? folder / "source" : folder / "destination";
+
+    LineList source;
+    LineList destination;
+    std::string lineIn;
+    std::string lineOut;
+    std::vector<std::uint64_t> massageReports;
+    const massage::Progress noted = [&](massage::RunStep step, std::uint64_t done, std::uint64_t) {
+        if (step == massage::RunStep::Massage)
+            massageReports.push_back(done);
+        return true;
+    };
+    {
+        massage::EarlySave early(folder / "source", destinationPath);
+        massage::loadSource(folder / "source", source, destination, noted, &early);
+        massage::massageLines(source, destination, lineIn, lineOut, noted, &early);
+        massage::saveToFile(destination, destinationPath, noted, &early);
+    }
+
+    const std::string normalised = reference::normalised(c.source);
+    const std::string expected = reference::massagedLines(normalised);
+    reference::expectMatches(destination, expected);
+    EXPECT_TRUE(testfiles::readFile(destinationPath) == expected);
+    if (c.madeAsItLoads)
+        EXPECT_EQ(massageReports, (std::vector<std::uint64_t> { normalised.size() }));
+    else
+        EXPECT_GT(massageReports.size(), 1u);
+    const std::vector<std::string> names = c.destinationIsSource ? std::vector<std::string> { "source" }
+                                                                 : std::vector<std::string> { "destination", "source" };
+    EXPECT_EQ(folder.names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRunMadeAsItLoads, testing::ValuesIn(kMadeAsItLoadsCases),
+    [](const testing::TestParamInfo<MadeAsItLoadsCase>& row) { return std::string(row.param.name); });
 
 TEST(CopyRunFiles, SameFileAsSourceAndDestinationIsReplacedByItsMassagedText)
 {

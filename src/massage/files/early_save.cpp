@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "massage/errors.h"
 #include "massage/files/file_writer.h"
@@ -50,6 +51,7 @@ void EarlySave::start(const std::string& sourcePath, const std::string& destPath
         return; // the destination is the source itself
     for (Slot& slot : slots_)
         slot.bytes = std::make_unique_for_overwrite<char[]>(kSliceBytes);
+    made_.emplace(static_cast<std::size_t>(source.st_size));
     file_ = TemporaryFile::unnamed(where.file, where.exists ? 0600 : 0666, destPath);
     if (!file_)
         return;
@@ -111,6 +113,20 @@ void EarlySave::finishWrites()
     changed_.notify_all();
 }
 
+std::optional<MassagedPart> EarlySave::massaged()
+{
+    if (!thread_.joinable())
+        return std::nullopt;
+    finishWrites();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return madeWhole_ || failed_; });
+    // A failure after the last slice (the final break, the flush) leaves
+    // what was made whole; one before it leaves it short.
+    if (!madeWhole_)
+        return std::nullopt;
+    return std::exchange(made_, std::nullopt);
+}
+
 std::unique_ptr<TemporaryFile> EarlySave::take(const std::string& target, bool exists, std::uint64_t size)
 {
     if (!thread_.joinable())
@@ -137,9 +153,9 @@ void EarlySave::run()
     }
 }
 
-/// Massages each queued slice and writes it through the page cache, asking
-/// for writeback as the file grows; at the end, the final break, and flushes
-/// the file.
+/// Massages each queued slice, indexing and mapping it, and writes it
+/// through the page cache, asking for writeback as the file grows; at the
+/// end, the final break, and flushes the file.
 void EarlySave::write()
 {
     FileWriter writer(file_->fd(), 0, {});
@@ -150,11 +166,13 @@ void EarlySave::write()
         changed_.wait(lock, [&] { return stopping_ || whole_ || queued_ > 0; });
         if (stopping_)
             return;
-        if (queued_ == 0)
+        if (queued_ == 0) {
+            madeWhole_ = true;
             break;
+        }
         const Slot& slot = slots_[writing_];
         lock.unlock();
-        const std::size_t length = massageInto({ slot.bytes.get(), slot.length }, massaged.get());
+        const std::size_t length = made_->add({ slot.bytes.get(), slot.length }, massaged.get());
         lastByte = slot.bytes[slot.length - 1];
         lock.lock();
         writing_ = (writing_ + 1) % kSlots;
@@ -166,6 +184,7 @@ void EarlySave::write()
         lock.lock();
     }
     lock.unlock();
+    changed_.notify_all();
     // A last line without a break gets one, as the massage pass gives it.
     if (lastByte != '\n') {
         writer.write("\r\n");

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "massage/files/temporary_file.h"
+#include "massage/text/massaged_part.h"
 
 namespace massage {
 
@@ -18,6 +20,8 @@ namespace massage {
 /// normalised source is massaged and written, on a thread of its own, to the
 /// unnamed temporary file that is to take the destination's place. Nothing of
 /// it is visible before the save takes it, and it is dropped when this goes.
+/// What it massages is indexed and mapped as it goes, so that the massage
+/// pass need not walk the source again.
 ///
 /// It writes only for a source that is a regular file of a few MiB or more,
 /// where the destination's folder takes an unnamed file, and the destination
@@ -42,6 +46,10 @@ public:
     /// none, and the rest written and flushed to the disk on the writing
     /// thread, while the caller goes on. Never fails.
     void finishWrites();
+    /// The source is whole (as finishWrites): once every slice is massaged,
+    /// what was made of them, which the massage pass takes; none where the
+    /// writes stopped before, or never began. Never fails.
+    std::optional<MassagedPart> massaged();
     /// For the save of size bytes to target, which exists or not: the file,
     /// written and flushed, where it was made for that target, holds size
     /// bytes and every write of it worked; else null, the file dropped.
@@ -65,6 +73,7 @@ private:
     bool exists_ = false;
     std::unique_ptr<TemporaryFile> file_; // the writing thread's while it runs
     std::uint64_t size_ = 0; // bytes in the file
+    std::optional<MassagedPart> made_; // the writing thread's until madeWhole_
     std::array<Slot, kSlots> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -72,6 +81,7 @@ private:
     std::size_t writing_ = 0; // the oldest queued slot
     std::size_t queued_ = 0;
     bool whole_ = false; // the source has ended
+    bool madeWhole_ = false; // every slice of the source is massaged into made_
     bool stopping_ = false;
     bool failed_ = false;
     std::thread thread_;

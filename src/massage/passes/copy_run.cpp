@@ -1,6 +1,7 @@
 #include "massage/passes/copy_run.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "massage/files/early_save.h"
 #include "massage/files/text_file.h"
@@ -17,8 +18,8 @@ constexpr std::size_t kLineCap = 4096;
 
 } // namespace
 
-void massageLines(
-    const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut, const Progress& progress)
+void massageLines(const LineList& source, LineList& destination, std::string& lineIn, std::string& lineOut,
+    const Progress& progress, EarlySave* early)
 {
     // The destination lets its text go first: where it showed the massaged
     // form of an earlier source, that source's store goes with it.
@@ -39,7 +40,10 @@ void massageLines(
         lineIn.assign(source.bytes(start, std::min(source.lineEnd(n - 1) - start, kLineCap), buffer));
         massageLine(lineIn, lineOut);
     };
-    MassagedText massaged = massagedFormOf(source, room, progress);
+    // What the save begun with the load made of the source, where it made all of it.
+    std::optional<MassagedPart> made = early ? early->massaged() : std::nullopt;
+    MassagedText massaged
+        = made ? massagedFormOf(source, *made, room, progress) : massagedFormOf(source, room, progress);
     takeLastLine();
     destination.setText(std::move(massaged));
 }
@@ -50,7 +54,7 @@ void copyRun(const std::string& sourcePath, const std::string& destPath, LineLis
     // The save begins with the load, and only ends after the massage pass.
     EarlySave early(sourcePath, destPath);
     loadSource(sourcePath, source, destination, {}, &early);
-    massageLines(source, destination, lineIn, lineOut);
+    massageLines(source, destination, lineIn, lineOut, {}, &early);
     saveToFile(destination, destPath, {}, &early);
 }
 

@@ -33,13 +33,6 @@ std::shared_ptr<const TextStore> storeOf(const LineList& source)
     return std::make_shared<const TextStore>(copy.finish());
 }
 
-/// What the pass makes of a stretch of a store, from a map step's start.
-struct MassagedPart {
-    std::vector<std::uint64_t> starts; // where each map step begins, counted from the part's start
-    IndexBuilder index; // fed, not finished
-    std::size_t size = 0;
-};
-
 /// Massages store's bytes [from, to) a slice at a time, indexes them and maps
 /// each step, and lets them go; takes what it makes from budget. Calls
 /// beforeSlice with the bytes done so far, which may throw to stop the part.
@@ -51,20 +44,10 @@ MassagedPart massagePart(
     const std::size_t largestSlice = std::min(length, kSliceBytes);
     const std::unique_ptr<char[]> out(new char[massageRoom(largestSlice)]);
     const std::unique_ptr<char[]> in(new char[largestSlice]);
-    MassagedPart part;
-    part.starts.reserve(length / MassagedForm::kMapSpacing + 1);
-    part.index.reserve(length);
+    MassagedPart part(length);
     for (std::size_t at = 0; at < length; at += kSliceBytes) {
         beforeSlice(at);
-        const std::string_view slice = store.readSlice(from + at, std::min(kSliceBytes, length - at), in.get());
-        std::size_t made = 0;
-        for (std::size_t step = 0; step < slice.size(); step += MassagedForm::kMapSpacing) {
-            part.starts.push_back(part.size + made);
-            made += massageInto(slice.substr(step, MassagedForm::kMapSpacing), out.get() + made);
-        }
-        budget.take(made);
-        part.index.feed(std::string_view(out.get(), made));
-        part.size += made;
+        budget.take(part.add(store.readSlice(from + at, std::min(kSliceBytes, length - at), in.get()), out.get()));
     }
     return part;
 }
@@ -99,6 +82,42 @@ private:
     std::atomic<bool>& stop_;
 };
 
+/// The text of the parts made of store, the first from its start and the
+/// second, where there is one, from where the first ends, with a CR LF after
+/// source's last line where it has none. Fails with ETextExceedsCapacity
+/// where that is longer than maxTextSize.
+MassagedText joinedParts(const LineList& source, std::shared_ptr<const TextStore> store, MassagedPart& first,
+    MassagedPart* second, std::size_t maxTextSize)
+{
+    TextBudget budget(maxTextSize);
+    budget.take(first.size());
+    std::vector<std::uint64_t> starts = std::move(first.starts());
+    std::size_t size = first.size();
+    IndexBuilder* last = &first.index();
+    std::vector<Stretch> blocks;
+    if (second) {
+        budget.take(second->size());
+        blocks = first.index().finish();
+        starts.reserve(starts.size() + second->starts().size());
+        for (const std::uint64_t start : second->starts())
+            starts.push_back(size + start);
+        size += second->size();
+        last = &second->index();
+    }
+    // A last line without a break gets one, as every appended line does.
+    std::string finalBreak = source.count() == source.shownLineCount() ? "\r\n" : "";
+    budget.take(finalBreak.size());
+    last->feed(finalBreak);
+    const std::vector<Stretch> rest = last->finish();
+    blocks.insert(blocks.end(), rest.begin(), rest.end());
+    MassagedText text;
+    text.index = LineIndex(blocks);
+    text.utf8 = source.isUtf8(); // only ASCII bytes were dropped or replaced
+    text.finalBreak = std::move(finalBreak);
+    text.form = MassagedForm(std::move(store), std::move(starts), size);
+    return text;
+}
+
 } // namespace
 
 MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, const Progress& progress)
@@ -131,30 +150,25 @@ MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, con
             });
         MassagedPart first = massagePart(
             *store, 0, halfway, TextBudget(maxTextSize), [&](std::size_t done) { tell(done + secondDone); });
-        TextBudget budget(maxTextSize);
-        budget.take(first.size);
-        std::vector<Stretch> blocks;
-        if (second) {
-            MassagedPart part = second->get();
-            budget.take(part.size);
-            blocks = first.index.finish();
-            first.starts.reserve(first.starts.size() + part.starts.size());
-            for (const std::uint64_t start : part.starts)
-                first.starts.push_back(first.size + start);
-            first.size += part.size;
-            first.index = std::move(part.index);
-        }
-        // A last line without a break gets one, as every appended line does.
-        std::string finalBreak = source.count() == source.shownLineCount() ? "\r\n" : "";
-        budget.take(finalBreak.size());
-        first.index.feed(finalBreak);
-        const std::vector<Stretch> rest = first.index.finish();
-        blocks.insert(blocks.end(), rest.begin(), rest.end());
-        MassagedText text;
-        text.index = LineIndex(blocks);
-        text.utf8 = source.isUtf8(); // only ASCII bytes were dropped or replaced
-        text.finalBreak = std::move(finalBreak);
-        text.form = MassagedForm(std::move(store), std::move(first.starts), first.size);
+        std::optional<MassagedPart> secondPart;
+        if (second)
+            secondPart.emplace(second->get());
+        MassagedText text
+            = joinedParts(source, std::move(store), first, secondPart ? &*secondPart : nullptr, maxTextSize);
+        report(progress, RunStep::Massage, total, total);
+        return text;
+    });
+}
+
+MassagedText massagedFormOf(
+    const LineList& source, MassagedPart& made, std::size_t maxTextSize, const Progress& progress)
+{
+    std::shared_ptr<const TextStore> store = source.wholeStore();
+    if (!store || made.stored() != store->size())
+        return massagedFormOf(source, maxTextSize, progress);
+    return withinCapacity([&] {
+        const std::size_t total = store->size();
+        MassagedText text = joinedParts(source, std::move(store), made, nullptr, maxTextSize);
         report(progress, RunStep::Massage, total, total);
         return text;
     });

@@ -5,6 +5,7 @@
 #include "massage/progress.h"
 #include "massage/text/indexed_text.h"
 #include "massage/text/line_list.h"
+#include "massage/text/massaged_part.h"
 
 namespace massage {
 
@@ -23,5 +24,12 @@ namespace massage {
 /// with EReadError where the store cannot be read; reports the source bytes
 /// done to progress every few MiB and stops with Cancelled where it asks to.
 MassagedText massagedFormOf(const LineList& source, std::size_t maxTextSize, const Progress& progress = {});
+
+/// The same text from made, what was made of source's store as it loaded,
+/// with no pass over the store: where made holds the whole store that source
+/// still holds unedited, its map and index are taken (made is left empty);
+/// else the pass is made as above. Fails and reports as above.
+MassagedText massagedFormOf(
+    const LineList& source, MassagedPart& made, std::size_t maxTextSize, const Progress& progress = {});
 
 } // namespace massage
