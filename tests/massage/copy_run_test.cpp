@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using massage::LineList;
+using testfiles::kMiB;
 
 struct RunCase {
     const char* name;
@@ -97,33 +98,30 @@ struct MadeAsItLoadsCase {
     bool madeAsItLoads;
 };
 
-void PrintTo(const MadeAsItLoadsCase& c, std::ostream* os)
+/// Made once, on first use: the cases take their row by number.
+const std::vector<MadeAsItLoadsCase>& madeAsItLoadsCases()
 {
-    *os << c.name;
+    static const std::vector<MadeAsItLoadsCase> cases {
+        // Lone LF ends grow as they load: slices that end anywhere in the map's steps.
+        { "LfLines", repeat("nab and Nan\n", 3 * kMiB / 12), false, true },
+        { "OneLineWithoutABreak", repeat("banana ", 3 * kMiB / 7), false, true },
+        { "CrLfLinesEndingInABreak", repeat("Nan a\r\n", 3 * kMiB / 7), false, true },
+        { "LoneCrEnds", repeat("an\r", kMiB), false, true },
+        // A CR the first read ends with and its LF the second begins with.
+        { "CrLfAcrossTheFirstRead", repeat("n", kMiB - 1) + repeat("\r\nna", kMiB / 2), false, true },
+        { "MostBytesDropped", repeat("aaaaaaaan\n", 3 * kMiB / 10), false, true },
+        // Nothing is written early where the source is small, or is the destination.
+        { "SmallSourceMakesThePass", repeat("nab and Nan\n", kMiB / 12), false, false },
+        { "SourceAsDestinationMakesThePass", repeat("nab and Nan\n", 3 * kMiB / 12), true, false },
+    };
+    return cases;
 }
 
-const std::size_t kMadeAsItLoadsMiB = std::size_t { 1 } << 20;
-
-const MadeAsItLoadsCase kMadeAsItLoadsCases[] = {
-    // Lone LF ends grow as they load: slices that end anywhere in the map's steps.
-    { "LfLines", repeat("nab and Nan\n", 3 * kMadeAsItLoadsMiB / 12), false, true },
-    { "OneLineWithoutABreak", repeat("banana ", 3 * kMadeAsItLoadsMiB / 7), false, true },
-    { "CrLfLinesEndingInABreak", repeat("Nan a\r\n", 3 * kMadeAsItLoadsMiB / 7), false, true },
-    { "LoneCrEnds", repeat("an\r", kMadeAsItLoadsMiB), false, true },
-    // A CR the first read ends with and its LF the second begins with.
-    { "CrLfAcrossTheFirstRead", repeat("n", kMadeAsItLoadsMiB - 1) + repeat("\r\nna", kMadeAsItLoadsMiB / 2), false,
-        true },
-    { "MostBytesDropped", repeat("aaaaaaaan\n", 3 * kMadeAsItLoadsMiB / 10), false, true },
-    // Nothing is written early where the source is small, or is the destination.
-    { "SmallSourceMakesThePass", repeat("nab and Nan\n", kMadeAsItLoadsMiB / 12), false, false },
-    { "SourceAsDestinationMakesThePass", repeat("nab and Nan\n", 3 * kMadeAsItLoadsMiB / 12), true, false },
-};
-
-class CopyRunMadeAsItLoads : public testing::TestWithParam<MadeAsItLoadsCase> { };
+class CopyRunMadeAsItLoads : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(CopyRunMadeAsItLoads, GivesTheDestinationEveryLineOfTheReference)
 {
-    const MadeAsItLoadsCase& c = GetParam();
+    const MadeAsItLoadsCase& c = madeAsItLoadsCases()[GetParam()];
     testfiles::TempFolder folder;
     testfiles::writeFile(folder / "source", c.source);
     const std::string destinationPath = c.destinationIsSource ? folder / "source" : folder / "destination";
@@ -158,8 +156,8 @@ TEST_P(CopyRunMadeAsItLoads, GivesTheDestinationEveryLineOfTheReference)
     EXPECT_EQ(folder.names(), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyRunMadeAsItLoads, testing::ValuesIn(kMadeAsItLoadsCases),
-    [](const testing::TestParamInfo<MadeAsItLoadsCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRunMadeAsItLoads, testing::Range<std::size_t>(0, madeAsItLoadsCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(madeAsItLoadsCases()[row.param].name); });
 
 TEST(CopyRunFiles, SameFileAsSourceAndDestinationIsReplacedByItsMassagedText)
 {

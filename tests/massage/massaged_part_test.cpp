@@ -16,11 +16,12 @@
 #include "massage/passes/massage_pass.h"
 #include "massage/rules/massage_rule.h"
 #include "massage/text/line_list.h"
+#include "test_files.h"
 #include "text_reference.h"
 
 namespace {
 
-constexpr std::size_t kPartTestMiB = std::size_t { 1 } << 20;
+using testfiles::kMiB;
 
 /// Line after line from lines, in turn, until the text holds at least size bytes.
 std::string linesUpTo(const std::vector<std::string>& lines, std::size_t size)
@@ -38,25 +39,24 @@ struct FedPartCase {
     std::size_t shortBy = 0; // bytes at the store's end never fed
 };
 
-void PrintTo(const FedPartCase& c, std::ostream* os)
+/// Made once, on first use: the cases take their row by number.
+const std::vector<FedPartCase>& fedPartCases()
 {
-    *os << c.name;
+    static const std::vector<FedPartCase> cases {
+        { "SlicesOfAMiB", linesUpTo({ "nab and Nan\r\n", "a\r\n", "\r\n", "bananas in pyjamas\r\n" }, 3 * kMiB),
+            { kMiB } },
+        // Parts that begin and end anywhere in the map's steps of 4 KiB.
+        { "PartsAcrossMapSteps", linesUpTo({ "nab and Nan\r\n", "xyz\r\n" }, 3 * kMiB),
+            { 4097, 1, 8191, 100000, 4096, 3 } },
+        { "ByteByByte", linesUpTo({ "an\r\n", "bn\r\n", "aaaaaaa\r\n" }, 300 * 1024), { 1 } },
+        { "OneLongLineWithoutABreak", std::string(3 * kMiB, 'n') + "ab", { 65536 + 17 } },
+        { "EveryByteDropped", linesUpTo({ "aaaaaaaaaaaaaaa\r\n" }, 2 * kMiB), { kMiB - 5 } },
+        // A part short of the store is no help: the pass walks the store itself.
+        { "ShortByOneByteMakesThePass", linesUpTo({ "nab and Nan\r\n" }, 3 * kMiB), { kMiB }, 1 },
+        { "AFewBytesFedMakesThePass", linesUpTo({ "nab and Nan\r\n" }, 3 * kMiB), { kMiB }, 3 * kMiB },
+    };
+    return cases;
 }
-
-const FedPartCase kFedPartCases[] = {
-    { "SlicesOfAMiB", linesUpTo({ "nab and Nan\r\n", "a\r\n", "\r\n", "bananas in pyjamas\r\n" }, 3 * kPartTestMiB),
-        { kPartTestMiB } },
-    // Parts that begin and end anywhere in the map's steps of 4 KiB.
-    { "PartsAcrossMapSteps", linesUpTo({ "nab and Nan\r\n", "xyz\r\n" }, 3 * kPartTestMiB),
-        { 4097, 1, 8191, 100000, 4096, 3 } },
-    { "ByteByByte", linesUpTo({ "an\r\n", "bn\r\n", "aaaaaaa\r\n" }, 300 * 1024), { 1 } },
-    { "OneLongLineWithoutABreak", std::string(3 * kPartTestMiB, 'n') + "ab", { 65536 + 17 } },
-    { "EveryByteDropped", linesUpTo({ "aaaaaaaaaaaaaaa\r\n" }, 2 * kPartTestMiB), { kPartTestMiB - 5 } },
-    // A part short of the store is no help: the pass walks the store itself.
-    { "ShortByOneByteMakesThePass", linesUpTo({ "nab and Nan\r\n" }, 3 * kPartTestMiB), { kPartTestMiB }, 1 },
-    { "AFewBytesFedMakesThePass", linesUpTo({ "nab and Nan\r\n" }, 3 * kPartTestMiB), { kPartTestMiB },
-        3 * kPartTestMiB },
-};
 
 /// A part fed the first stored.size() - shortBy bytes of stored, in parts of
 /// the sizes given, in turn.
@@ -74,11 +74,11 @@ std::unique_ptr<massage::MassagedPart> partFedWith(const FedPartCase& c)
     return part;
 }
 
-class MassagedPartFed : public testing::TestWithParam<FedPartCase> { };
+class MassagedPartFed : public testing::TestWithParam<std::size_t> { };
 
 TEST_P(MassagedPartFed, GivesTheDestinationEveryLineOfTheReference)
 {
-    const FedPartCase& c = GetParam();
+    const FedPartCase& c = fedPartCases()[GetParam()];
     massage::LineList source;
     source.setText(c.stored);
     ASSERT_NE(source.wholeStore(), nullptr);
@@ -90,8 +90,8 @@ TEST_P(MassagedPartFed, GivesTheDestinationEveryLineOfTheReference)
     reference::expectMatches(destination, reference::massagedLines(c.stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MassagedPartFed, testing::ValuesIn(kFedPartCases),
-    [](const testing::TestParamInfo<FedPartCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MassagedPartFed, testing::Range<std::size_t>(0, fedPartCases().size()),
+    [](const testing::TestParamInfo<std::size_t>& row) { return std::string(fedPartCases()[row.param].name); });
 
 struct PartRoomCase {
     const char* name;
@@ -110,7 +110,7 @@ TEST_P(MassagedPartInRoom, IsRefusedPastTheDestinationsLargestSize)
 {
     const PartRoomCase& c = GetParam();
     // Without a final break: the CR LF the destination adds counts too.
-    const FedPartCase fed { "", linesUpTo({ "nab and Nan\r\n" }, 3 * kPartTestMiB) + "an", { kPartTestMiB } };
+    const FedPartCase fed { "", linesUpTo({ "nab and Nan\r\n" }, 3 * kMiB) + "an", { kMiB } };
     massage::LineList source;
     source.setText(fed.stored);
     const std::string expected = reference::massagedLines(fed.stored);
