@@ -44,6 +44,7 @@ public:
     /// The caret is the user's to move: a reader cannot move it.
     void setCursorPosition(int position) override;
 
+    using QAccessibleWidget::text; // the name and description, by kind
     QString text(int startOffset, int endOffset) const override;
     QString textBeforeOffset(
         int offset, QAccessible::TextBoundaryType boundary, int* startOffset, int* endOffset) const override;
