@@ -12,9 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "massage/kernels/kernels.h"
+#include "massage/kernels/mask_bits-inl.h"
 
 #ifndef MASSAGE_KERNELS_COMPACT_TABLE // once, for every target
 #define MASSAGE_KERNELS_COMPACT_TABLE
@@ -67,36 +67,6 @@ const std::uint8_t* bytesOf(const char* p)
 std::uint8_t* bytesOf(char* p)
 {
     return reinterpret_cast<std::uint8_t*>(p);
-}
-
-/// Reads a number of the type of bits from the bytes in stored, the first the lowest.
-template <class Number> std::uint64_t numberAt(const std::uint8_t* stored)
-{
-    Number bits = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(&bits, stored, sizeof bits); // one load
-#else
-    for (std::size_t i = 0; i < sizeof bits; ++i)
-        bits |= static_cast<Number>(Number { stored[i] } << (i * 8));
-#endif
-    return bits;
-}
-
-/// The mask's lanes as the low bits of a number, lane 0 the lowest. The bits
-/// are read back as wide as they were stored: a wider load of a narrower store
-/// waits for the store to reach the cache.
-std::uint64_t bitsOf(Bytes d, hn::Mask<Bytes> mask)
-{
-    std::uint8_t stored[8] = {};
-    hn::StoreMaskBits(d, mask, stored);
-    const std::size_t width = hn::Lanes(d);
-    if (width > 32)
-        return numberAt<std::uint64_t>(stored);
-    if (width > 16)
-        return numberAt<std::uint32_t>(stored);
-    if (width > 8)
-        return numberAt<std::uint16_t>(stored);
-    return stored[0];
 }
 
 /// The bytes of vector that are not "a".

@@ -13,10 +13,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "massage/kernels/mask_bits-inl.h"
 #include "platform/reading/reader_vectors.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -29,33 +29,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // At most 64 bytes a vector, so that the bytes' tests fit a 64-bit number.
 using Bytes = hn::CappedTag<std::uint8_t, 64>;
 
-/// Reads a number of the type of bits from the bytes in stored, the first the lowest.
-template <class Number> std::uint64_t numberAt(const std::uint8_t* stored)
-{
-    Number bits = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(&bits, stored, sizeof bits); // one load
-#else
-    for (std::size_t i = 0; i < sizeof bits; ++i)
-        bits |= static_cast<Number>(Number { stored[i] } << (i * 8));
-#endif
-    return bits;
-}
-
-/// The mask's lanes as the low bits of a number, lane 0 the lowest. The bits
-/// are read back as wide as they were stored: a wider load of a narrower store
-/// waits for the store to reach the cache.
-std::uint64_t bitsOf(Bytes d, hn::Mask<Bytes> mask)
-{
-    std::uint8_t stored[8] = {};
-    hn::StoreMaskBits(d, mask, stored);
-    const std::size_t width = hn::Lanes(d);
-    if (width > 32)
-        return numberAt<std::uint64_t>(stored);
-    if (width > 16)
-        return numberAt<std::uint32_t>(stored);
-    return numberAt<std::uint16_t>(stored);
-}
+using massage::HWY_NAMESPACE::bitsOf;
 
 /// The characters that start in the vector of bytes at data (a character
 /// start) and end in it, a CR at its end left out: their bytes and units;
