@@ -49,12 +49,12 @@ void EarlySave::start(const std::string& sourcePath, const std::string& destPath
         return; // written in place, or not at all
     if (where.exists && source.st_dev == where.old.st_dev && source.st_ino == where.old.st_ino)
         return; // the destination is the source itself
-    for (Slot& slot : slots_)
-        slot.bytes = std::make_unique_for_overwrite<char[]>(kSliceBytes);
-    made_.emplace(static_cast<std::size_t>(source.st_size));
     file_ = TemporaryFile::unnamed(where.file, where.exists ? 0600 : 0666, destPath);
     if (!file_)
         return;
+    for (Slot& slot : slots_)
+        slot.bytes = std::make_unique_for_overwrite<char[]>(kSliceBytes);
+    made_.emplace(static_cast<std::size_t>(source.st_size));
     target_ = where.file;
     exists_ = where.exists;
     thread_ = quietThread([this] { run(); });
