@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "massage/kernels/compiled_targets.h"
 #include "massage/kernels/kernels.h"
 #include "massage/kernels/mask_bits-inl.h"
 
@@ -224,24 +225,7 @@ namespace massage {
 
 std::vector<CompiledKernels> compiledKernels()
 {
-    // Each target Highway compiled for, nullptr where it did not. Its
-    // one-lane fallback (SCALAR, EMU128), which it compiles wherever the
-    // baseline has no vectors, is left out: the plain set measured faster.
-    const CompiledKernels candidates[] = {
-        { HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(highwayKernels) },
-        { HWY_AVX3, HWY_CHOOSE_AVX3(highwayKernels) },
-        { HWY_AVX2, HWY_CHOOSE_AVX2(highwayKernels) },
-        { HWY_SSE4, HWY_CHOOSE_SSE4(highwayKernels) },
-        { HWY_SSSE3, HWY_CHOOSE_SSSE3(highwayKernels) },
-        { HWY_SVE2_128, HWY_CHOOSE_SVE2_128(highwayKernels) },
-        { HWY_SVE_256, HWY_CHOOSE_SVE_256(highwayKernels) },
-        { HWY_SVE2, HWY_CHOOSE_SVE2(highwayKernels) },
-        { HWY_SVE, HWY_CHOOSE_SVE(highwayKernels) },
-        { HWY_NEON, HWY_CHOOSE_NEON(highwayKernels) },
-        { HWY_RVV, HWY_CHOOSE_RVV(highwayKernels) },
-        { HWY_WASM_EMU256, HWY_CHOOSE_WASM_EMU256(highwayKernels) },
-        { HWY_WASM, HWY_CHOOSE_WASM(highwayKernels) },
-    };
+    const CompiledKernels candidates[] = { MASSAGE_COMPILED_TARGETS(highwayKernels) };
     std::vector<CompiledKernels> compiled;
     for (const CompiledKernels& candidate : candidates)
         if (candidate.kernels)

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "massage/kernels/compiled_targets.h"
 #include "massage/kernels/mask_bits-inl.h"
 #include "platform/reading/reader_vectors.h"
 
@@ -122,21 +123,7 @@ CountVectors compiledFor(massage::KernelLevel level)
 {
     if (level == massage::KernelLevel::Plain)
         return countNoVectors;
-    const std::pair<std::int64_t, CountVectors> compiled[] = {
-        { HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(countVectors) },
-        { HWY_AVX3, HWY_CHOOSE_AVX3(countVectors) },
-        { HWY_AVX2, HWY_CHOOSE_AVX2(countVectors) },
-        { HWY_SSE4, HWY_CHOOSE_SSE4(countVectors) },
-        { HWY_SSSE3, HWY_CHOOSE_SSSE3(countVectors) },
-        { HWY_SVE2_128, HWY_CHOOSE_SVE2_128(countVectors) },
-        { HWY_SVE_256, HWY_CHOOSE_SVE_256(countVectors) },
-        { HWY_SVE2, HWY_CHOOSE_SVE2(countVectors) },
-        { HWY_SVE, HWY_CHOOSE_SVE(countVectors) },
-        { HWY_NEON, HWY_CHOOSE_NEON(countVectors) },
-        { HWY_RVV, HWY_CHOOSE_RVV(countVectors) },
-        { HWY_WASM_EMU256, HWY_CHOOSE_WASM_EMU256(countVectors) },
-        { HWY_WASM, HWY_CHOOSE_WASM(countVectors) },
-    };
+    const std::pair<std::int64_t, CountVectors> compiled[] = { MASSAGE_COMPILED_TARGETS(countVectors) };
     for (const auto& [target, count] : compiled)
         if (static_cast<massage::KernelLevel>(target) == level)
             return count;
