@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/system/system_calls.h"
 #include "massage/system/unique_fd.h"
 #include "test_files.h"
 
@@ -149,6 +152,60 @@ TEST(FileWriter, CopyingPastTheEndOfTheSourceFails)
             EXPECT_THROW_MESSAGE(
                 writer.copyFrom(from.get(), copy.offset, copy.length), massage::EWriteError, "Stream write error");
         }
+    }
+}
+
+/// The system's calls, but fdatasync fails with error where that is not 0;
+/// each fdatasync asked for off the writing thread is counted.
+class FlushCalls : public massage::SystemCalls {
+public:
+    explicit FlushCalls(int error)
+        : error_(error)
+    {
+    }
+
+    int flushesBesideTheWrites() const { return beside_.load(); }
+
+    int fdatasync(int fd) override
+    {
+        if (std::this_thread::get_id() != writingThread_)
+            ++beside_;
+        if (error_ != 0) {
+            errno = error_;
+            return -1;
+        }
+        return SystemCalls::fdatasync(fd);
+    }
+
+private:
+    const int error_;
+    const std::thread::id writingThread_ = std::this_thread::get_id();
+    std::atomic<int> beside_ { 0 };
+};
+
+TEST(FileWriter, FlushesBesideTheWritesAndReportsAFlushThatFailed)
+{
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c : { Case { "the flushes work", 0 }, Case { "a flush fails", EIO } }) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        UniqueFd to(::open((folder / "destination").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_TRUE(to.valid());
+        FlushCalls calls(c.error);
+        const massage::ScopedSystemCalls inPlace(calls);
+        FileWriter writer(to.get(), 0, {});
+        // Past the first flush's spacing of some tens of MiB.
+        const std::string block(kMiB, 'x');
+        for (int i = 0; i < 80; ++i)
+            writer.write(block);
+        if (c.error == 0)
+            EXPECT_NO_THROW(writer.finish());
+        else
+            EXPECT_THROW_MESSAGE(writer.finish(), massage::EWriteError, "Stream write error");
+        EXPECT_GT(calls.flushesBesideTheWrites(), 0);
     }
 }
 

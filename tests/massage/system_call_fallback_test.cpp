@@ -55,13 +55,14 @@ enum class Call {
     Vmsplice,
     Write, // any other write, but those to the text store's memfd
     Fsync,
+    Fdatasync,
     MemfdCreate,
     MemfdWriteRefused, // a write to the text store's memfd that was refused
     Count
 };
 
 const char* const kCallNames[] = { "open(O_TMPFILE)", "open(O_CREAT)", "linkat", "rename", "copy_file_range",
-    "sendfile", "vmsplice", "write", "fsync", "memfd_create", "write to the store's memfd, refused" };
+    "sendfile", "vmsplice", "write", "fsync", "fdatasync", "memfd_create", "write to the store's memfd, refused" };
 static_assert(std::size(kCallNames) == static_cast<std::size_t>(Call::Count));
 
 /// The errno each call fails with; 0: the call is made for real.
@@ -73,6 +74,7 @@ struct Refusals {
     int sendfile = 0;
     int vmsplice = 0;
     int fsync = 0;
+    int fdatasync = 0;
     int memfdCreate = 0;
     /// Writes to the text store's newest memfd: write number memfdWriteNumber
     /// (from 1) writes only half its bytes and every one after it fails with memfdWrite.
@@ -202,6 +204,14 @@ public:
         return SystemCalls::fsync(fd);
     }
 
+    int fdatasync(int fd) override
+    {
+        count(Call::Fdatasync);
+        if (refusals_.fdatasync != 0)
+            return refuse(refusals_.fdatasync);
+        return SystemCalls::fdatasync(fd);
+    }
+
 private:
     static int refuse(int error)
     {
@@ -256,10 +266,9 @@ const std::string& bytesToSave()
 /// memfd, or made a buffer at a time as the save of an edited text makes them.
 enum class SaveFill { Write, CopyFromMemfd, Made };
 
-/// Saves bytesToSave() to path, the way fill says; text is a sealed memfd holding them.
-void save(const std::string& path, int text, SaveFill fill)
+/// Saves bytes to path, the way fill says; text is a sealed memfd holding them.
+void save(const std::string& path, const std::string& bytes, int text, SaveFill fill)
 {
-    const std::string& bytes = bytesToSave();
     massage::saveFileSafely(path, bytes.size(), [&](FileWriter& writer) {
         if (fill == SaveFill::Write)
             writer.write(bytes);
@@ -332,7 +341,7 @@ TEST_P(SystemCallFallbackOnSave, TakesTheNextWayAndWritesEveryByte)
     RefusingCalls calls(c.refusals);
     {
         const massage::ScopedSystemCalls inPlace(calls);
-        save(destination, text.get(), c.fill);
+        save(destination, bytesToSave(), text.get(), c.fill);
     }
 
     for (const Call refused : c.refused)
@@ -359,6 +368,7 @@ struct FailedSaveCase {
     Refusals refusals;
     Call failing; // asked, and failed
     bool createError; // EFCreateError for the path, else EWriteError
+    bool largeText = false; // long enough to be flushed beside the writes
 };
 
 void PrintTo(const FailedSaveCase& c, std::ostream* os)
@@ -370,7 +380,16 @@ const FailedSaveCase kFailedSaveCases[] = {
     { "RenameOfTheHiddenNamedFileFails", { .openUnnamed = EOPNOTSUPP, .rename = EIO }, Call::Rename, true },
     { "FsyncOfTheUnnamedFileFails", { .fsync = EIO }, Call::Fsync, false },
     { "FsyncOfTheHiddenNamedFileFails", { .openUnnamed = EOPNOTSUPP, .fsync = EIO }, Call::Fsync, false },
+    // The fsync would not see the failed write again: the flush that found it must fail the save.
+    { "FlushBesideTheWritesFails", { .fdatasync = EIO }, Call::Fdatasync, false, true },
 };
+
+/// Some tens of MiB, which the save flushes beside its writes.
+const std::string& largeBytesToSave()
+{
+    static const std::string bytes = bytesToSave() + std::string(40 * kMiB, 'x');
+    return bytes;
+}
 
 using FailedSaveParam = std::tuple<FailedSaveCase, bool>; // the case, whether the destination exists
 
@@ -384,13 +403,14 @@ TEST_P(SystemCallFailureOnSave, ReportsItAndLeavesTheFolderAsItWas)
     if (destinationExists)
         writeOldDestination(destination);
     const std::string before = snapshotOf(folder);
-    const UniqueFd text(testfiles::sealedMemfd(bytesToSave()));
+    const std::string& bytes = c.largeText ? largeBytesToSave() : bytesToSave();
+    const UniqueFd text(testfiles::sealedMemfd(bytes));
 
     RefusingCalls calls(c.refusals);
     Outcome outcome;
     {
         const massage::ScopedSystemCalls inPlace(calls);
-        outcome = testfiles::outcomeOf([&] { save(destination, text.get(), SaveFill::CopyFromMemfd); });
+        outcome = testfiles::outcomeOf([&] { save(destination, bytes, text.get(), SaveFill::CopyFromMemfd); });
     }
 
     EXPECT_GT(calls.asked(c.failing), 0) << kCallNames[static_cast<int>(c.failing)] << " was never asked";
@@ -534,6 +554,7 @@ const EarlySaveCase kEarlySaveCases[] = {
     { "NoRoomForTheEarlyWritesSavesAnew", { .earlyWrite = ENOSPC }, { Call::Vmsplice }, false },
     { "FileSizeLimitOnTheEarlyWritesSavesAnew", { .earlyWrite = EFBIG }, { Call::Vmsplice }, false },
     { "IoErrorOnTheEarlyWritesSavesAnew", { .vmsplice = EINVAL, .earlyWrite = EIO }, { Call::Write }, false },
+    { "FailedFlushOfTheEarlyWritesSavesAnew", { .fdatasync = EIO }, { Call::Fdatasync }, false },
     // A small run costs no unnamed file and no thread before its save.
     { "SmallSourceWritesNothingEarly", {}, { Call::Vmsplice }, false, true },
 };
@@ -565,7 +586,8 @@ TEST_P(EarlySaveOnCopyRun, PutsEveryByteInPlaceOnlyAtTheSave)
     const bool unnamed = c.refusals.openUnnamed == 0;
     EXPECT_EQ(calls.asked(Call::OpenUnnamed), (c.smallSource ? 0 : 1) + (c.early ? 0 : 1));
     EXPECT_EQ(calls.asked(Call::OpenNamed), unnamed ? 0 : 1);
-    if (c.refusals.earlyWrite != 0 || c.early)
+    // Early writes were made where they were used, failed, or flushed in vain.
+    if (c.refusals.earlyWrite != 0 || c.refusals.fdatasync != 0 || c.early)
         EXPECT_GT(calls.earlyWrites(), 0);
     else
         EXPECT_EQ(calls.earlyWrites(), 0);

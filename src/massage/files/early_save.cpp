@@ -154,8 +154,8 @@ void EarlySave::run()
 }
 
 /// Massages each queued slice, indexing and mapping it, and writes it
-/// through the page cache, asking for writeback as the file grows; at the
-/// end, the final break, and flushes the file.
+/// through the page cache, flushing it beside the writes as the file grows;
+/// at the end, the final break, and flushes the file.
 void EarlySave::write()
 {
     FileWriter writer(file_->fd(), 0, {});
@@ -190,6 +190,7 @@ void EarlySave::write()
         writer.write("\r\n");
         size_ += 2;
     }
+    writer.finish();
     if (systemCalls().fdatasync(file_->fd()) != 0)
         throw EWriteError();
 }

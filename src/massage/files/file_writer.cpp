@@ -1,11 +1,9 @@
 #include "massage/files/file_writer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
+#include "massage/errors.h"
 #include "massage/files/copy_through_memory.h"
 #include "massage/files/kernel_copy.h"
 #include "massage/files/made_buffers.h"
@@ -16,8 +14,8 @@ namespace massage {
 
 namespace {
 
-// How much is written between two requests to start writing back to disk.
-constexpr std::uint64_t kWritebackSpacing = std::uint64_t { 32 } << 20;
+// How much is written between two flushes asked for (see BENCHMARKS.md).
+constexpr std::uint64_t kFlushSpacing = std::uint64_t { 32 } << 20;
 
 // What writeMade makes at once: small enough to stay in the processor's
 // last-level cache between being made and being written, large enough that
@@ -36,7 +34,7 @@ FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
     : fd_(fd)
     , reports_(progress, RunStep::Save, expected)
     , regularFile_(isRegularFile(fd))
-    , start_(regularFile_ ? static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)) : 0)
+    , flush_(fd)
 {
     const auto add = [this]<class Way>(std::unique_ptr<Way> way) {
         Way* const raw = way.get();
@@ -79,6 +77,12 @@ void FileWriter::writeMade(std::uint64_t length, const MakeBytes& make)
         write(buffer);
 }
 
+void FileWriter::finish()
+{
+    if (!flush_.finish())
+        throw EWriteError();
+}
+
 void FileWriter::moveAll(WriteSource source, const Ways& ways)
 {
     while (source.length > 0) {
@@ -96,13 +100,13 @@ void FileWriter::moveAll(WriteSource source, const Ways& ways)
 void FileWriter::wrote(std::uint64_t n)
 {
     written_ += n;
-    // Starting the disk's work as the file grows, rather than leaving it all
-    // to the final fsync, was measured to shorten that wait (see BENCHMARKS.md).
-    // It is advice: a failure here shows again, and is reported, at the fsync.
-    if (regularFile_ && written_ - writebackFrom_ >= kWritebackSpacing) {
-        ::sync_file_range(fd_, static_cast<off64_t>(start_ + writebackFrom_),
-            static_cast<off64_t>(written_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
-        writebackFrom_ = written_;
+    unflushed_ += n;
+    // Flushing as the file grows, on a thread of its own, rather than
+    // leaving it all to the final fsync, was measured to shorten that wait
+    // to almost nothing (see BENCHMARKS.md).
+    if (regularFile_ && unflushed_ >= kFlushSpacing) {
+        flush_.ask();
+        unflushed_ = 0;
     }
 }
 

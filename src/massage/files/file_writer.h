@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "massage/files/background_flush.h"
 #include "massage/files/writing_way.h"
 #include "massage/progress.h"
 
@@ -38,6 +39,10 @@ public:
     /// their own while the one before is written. Fails with EWriteError, or
     /// as make does.
     void writeMade(std::uint64_t length, const MakeBytes& make);
+    /// After the last write, before the caller's fsync: waits for the
+    /// flushes begun as the file grew. Fails with EWriteError where one
+    /// failed, which the caller's fsync might not report again.
+    void finish();
 
 private:
     using Ways = std::vector<WritingWay*>;
@@ -49,9 +54,9 @@ private:
     int fd_;
     SpacedReports reports_;
     bool regularFile_;
-    std::uint64_t start_; // the file's offset where this writer began
     std::uint64_t written_ = 0;
-    std::uint64_t writebackFrom_ = 0; // written, but writeback not yet asked for, from here on
+    std::uint64_t unflushed_ = 0; // bytes written since the last flush was asked for
+    BackgroundFlush flush_;
     std::vector<std::unique_ptr<WritingWay>> owned_;
     Ways fromMemory_; // for write()
     Ways fromFile_; // for copyFrom()

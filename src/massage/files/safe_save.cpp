@@ -27,6 +27,7 @@ void writeInPlace(const std::string& path, const std::string& target, std::uint6
         throw EFCreateError(path);
     FileWriter writer(fd.get(), size, progress);
     fill(writer);
+    writer.finish();
     report(progress, RunStep::Save, size, size);
     if (!fd.close())
         throw EWriteError();
@@ -55,6 +56,7 @@ void replaceFile(const std::string& path, std::uint64_t size, const std::functio
         temporary = std::make_unique<TemporaryFile>(target, exists ? 0600 : 0666, path);
         FileWriter writer(temporary->fd(), size, progress);
         fill(writer);
+        writer.finish();
     }
     report(progress, RunStep::Save, size, size);
     if (exists) {

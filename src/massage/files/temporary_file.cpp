@@ -137,6 +137,7 @@ bool TemporaryFile::copyUnderFreeName()
         return false;
     FileWriter writer(fd_.get(), static_cast<std::uint64_t>(status.st_size), {});
     writer.copyFrom(unnamed.get(), 0, static_cast<std::uint64_t>(status.st_size));
+    writer.finish();
     if (systemCalls().fsync(fd_.get()) != 0)
         throw EWriteError();
     return true;

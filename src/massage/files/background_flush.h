@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace massage {
+
+/// Flushes a file being written to the disk, on a thread of its own, each
+/// time it is asked, while the writes go on. A disk that keeps writes in a
+/// cache of its own (a virtual machine's above all) otherwise does all that
+/// work at the final fsync, after the last write; asked as the file grows,
+/// it does it beside the writes, and the final fsync finds little left.
+class BackgroundFlush {
+public:
+    /// For the open file fd, which stays open while this lives.
+    explicit BackgroundFlush(int fd);
+    BackgroundFlush(const BackgroundFlush&) = delete;
+    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+    /// Waits for the flush under way, if any.
+    ~BackgroundFlush();
+
+    /// Asks for a flush of what the file holds now: begun at once, or as
+    /// soon as the one under way ends. Never fails: where no thread can be
+    /// had, there are no flushes, and the final fsync does all of the work.
+    void ask();
+    /// Waits for the flush under way, and drops the one asked for, if any;
+    /// false where a flush failed. The system reports a write that failed to
+    /// the first flush after it only, so the caller's own fsync may not see it.
+    bool finish();
+
+private:
+    void run();
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false;
+    bool stopping_ = false;
+    bool failed_ = false;
+    std::thread thread_;
+};
+
+} // namespace massage
