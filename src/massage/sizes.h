@@ -15,7 +15,8 @@ inline constexpr std::size_t kSliceBytes = std::size_t { 1 } << 20;
 inline constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 
 /// How far the kernels may read past the end of their input, and write past
-/// the end of their result: a whole vector of the widest instruction set.
-inline constexpr std::size_t kKernelSlack = 64;
+/// the end of their result: two whole vectors of the widest instruction set
+/// (the normaliser stores a vector from one past the end of its result).
+inline constexpr std::size_t kKernelSlack = 128;
 
 } // namespace massage

@@ -83,6 +83,16 @@ std::string randomText(std::mt19937& random, std::size_t size)
     return text;
 }
 
+/// Lines of up to 70 bytes with lone LF ends, now and then a lone CR: vectors
+/// with no break, with one or two LFs at every place, and with more.
+std::string linesText(std::mt19937& random, std::size_t size)
+{
+    std::string text(size, 'x');
+    for (std::size_t at = random() % 71; at < size; at += 1 + random() % 71)
+        text[at] = random() % 16 == 0 ? '\r' : '\n';
+    return text;
+}
+
 /// Texts of every length up to past two of the widest vectors, then a few longer.
 std::vector<std::size_t> sizes()
 {
@@ -150,25 +160,27 @@ TEST_P(KernelSet, NormaliseReadsWithinTheSlackAndCarriesACrAcrossCalls)
     GuardedPages input(2);
     GuardedPages output(4);
     for (const std::size_t size : sizes()) {
-        const std::string text = randomText(random, size);
-        char* const in = input.end() - size - kKernelSlack;
-        std::memcpy(in, text.data(), size);
-        std::memset(in + size, '\r', kKernelSlack); // what lies past the end must not count
-        for (const bool afterCr : { false, true }) {
-            std::memset(output.first(), kUntouched, output.end() - output.first());
-            bool crLast = afterCr;
-            char* const end = massage::kernels().normalise(in, in + size, output.first(), crLast);
-            ASSERT_EQ(std::string(output.first(), end), normalisedAfter(text, afterCr))
-                << size << " bytes, after a CR: " << afterCr;
-            ASSERT_EQ(crLast, size == 0 ? afterCr : text.back() == '\r') << size << " bytes";
-            ASSERT_TRUE(untouched(end + kKernelSlack, output.end())) << size << " bytes";
+        for (const auto makeText : { randomText, linesText }) {
+            const std::string text = makeText(random, size);
+            char* const in = input.end() - size - kKernelSlack;
+            std::memcpy(in, text.data(), size);
+            std::memset(in + size, '\r', kKernelSlack); // what lies past the end must not count
+            for (const bool afterCr : { false, true }) {
+                std::memset(output.first(), kUntouched, output.end() - output.first());
+                bool crLast = afterCr;
+                char* const end = massage::kernels().normalise(in, in + size, output.first(), crLast);
+                ASSERT_EQ(std::string(output.first(), end), normalisedAfter(text, afterCr))
+                    << size << " bytes, after a CR: " << afterCr;
+                ASSERT_EQ(crLast, size == 0 ? afterCr : text.back() == '\r') << size << " bytes";
+                ASSERT_TRUE(untouched(end + kKernelSlack, output.end())) << size << " bytes";
+            }
+            // Cut in two anywhere, the second call goes on from the first.
+            const std::size_t cut = size == 0 ? 0 : random() % size;
+            bool crLast = false;
+            char* end = massage::kernels().normalise(in, in + cut, output.first(), crLast);
+            end = massage::kernels().normalise(in + cut, in + size, end, crLast);
+            ASSERT_EQ(std::string(output.first(), end), reference::normalised(text)) << size << " bytes cut at " << cut;
         }
-        // Cut in two anywhere, the second call goes on from the first.
-        const std::size_t cut = size == 0 ? 0 : random() % size;
-        bool crLast = false;
-        char* end = massage::kernels().normalise(in, in + cut, output.first(), crLast);
-        end = massage::kernels().normalise(in + cut, in + size, end, crLast);
-        ASSERT_EQ(std::string(output.first(), end), reference::normalised(text)) << size << " bytes cut at " << cut;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <hwy/highway.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -143,9 +144,30 @@ char* massage(const char* in, const char* end, char* out)
     return massageVector(d, vector, hn::AndNot(hn::FirstN(d, at - last), notA(d, vector)), out);
 }
 
+/// Writes a vector with no CR and at most two LFs, none after a CR, with a
+/// CR before each LF, and returns the end of what it wrote: the vector is
+/// stored three times, the copy from each LF on one byte further than the
+/// one before, and the CRs put in last, with no branch whatever the LFs'
+/// places (in a text of lines some tens of bytes long, every vector has one
+/// or two, at places no branch predictor could guess). Where an LF is
+/// missing, its copy and CR land past the end: it reads up to 64 bytes past
+/// the vector, and writes up to 66 bytes past what it returns.
+char* normaliseFewLfs(Bytes d, hn::Vec<Bytes> vector, const char* in, std::uint64_t lf, char* out)
+{
+    const auto first = static_cast<std::size_t>(std::countr_zero(lf)); // 64 where none
+    const auto second = static_cast<std::size_t>(std::countr_zero(lf & (lf - 1)));
+    hn::StoreU(vector, d, bytesOf(out));
+    copyVector(d, in + first, out + first + 1);
+    copyVector(d, in + second, out + second + 2);
+    out[first] = '\r';
+    out[second + 1] = '\r';
+    return out + hn::Lanes(d) + static_cast<std::size_t>(std::popcount(lf));
+}
+
 /// A vector with no CR and no LF, or whose breaks are all CR LF already, is
-/// copied whole; in others each CR and LF is visited, the bytes between them
-/// copied with one unaligned move. Reads up to a vector past end.
+/// copied whole; one of 64 bytes with a lone LF or two and no CR gets their
+/// CRs with no branch; in others each CR and LF is visited, the bytes between
+/// them copied with one unaligned move. Reads up to 64 bytes past end.
 char* normalise(const char* in, const char* end, char* out, bool& afterCr)
 {
     const Bytes d;
@@ -164,6 +186,13 @@ char* normalise(const char* in, const char* end, char* out, bool& afterCr)
             if (endsInCr)
                 *out++ = '\n';
             afterCr = endsInCr;
+            in += width;
+            continue;
+        }
+        // Narrower vectors hold one break or none of such lines, and the loop
+        // below, run once, is the faster there.
+        if (width == 64 && cr == 0 && !afterCr && std::popcount(lf) <= 2) {
+            out = normaliseFewLfs(d, vector, in, lf, out);
             in += width;
             continue;
         }
