@@ -16,7 +16,7 @@ inline constexpr std::uint64_t kReportSpacing = std::uint64_t { 4 } << 20;
 
 /// How far the kernels may read past the end of their input, and write past
 /// the end of their result: two whole vectors of the widest instruction set
-/// (the normaliser stores a vector from one past the end of its result).
+/// (the normaliser may store a whole vector from just past its result's end).
 inline constexpr std::size_t kKernelSlack = 128;
 
 } // namespace massage
