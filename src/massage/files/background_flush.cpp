@@ -54,8 +54,8 @@ void BackgroundFlush::run()
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return asked_ || stopping_; });
-        if (stopping_)
-            return;
+        if (!asked_)
+            return; // every flush asked for is made, even one asked just before finish()
         asked_ = false;
         lock.unlock();
         const bool flushed = systemCalls().fdatasync(fd_) == 0;

@@ -17,16 +17,16 @@ public:
     explicit BackgroundFlush(int fd);
     BackgroundFlush(const BackgroundFlush&) = delete;
     BackgroundFlush& operator=(const BackgroundFlush&) = delete;
-    /// Waits for the flush under way, if any.
+    /// Waits as finish does.
     ~BackgroundFlush();
 
     /// Asks for a flush of what the file holds now: begun at once, or as
     /// soon as the one under way ends. Never fails: where no thread can be
     /// had, there are no flushes, and the final fsync does all of the work.
     void ask();
-    /// Waits for the flush under way, and drops the one asked for, if any;
-    /// false where a flush failed. The system reports a write that failed to
-    /// the first flush after it only, so the caller's own fsync may not see it.
+    /// Waits until every flush asked for is made; false where one failed.
+    /// The system reports a write that failed to the first flush after it
+    /// only, so the caller's own fsync may not see it.
     bool finish();
 
 private:
