@@ -1,7 +1,6 @@
 #include "massage/files/file_writer.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "massage/errors.h"
 #include "massage/files/copy_through_memory.h"
@@ -31,8 +30,7 @@ bool isRegularFile(int fd)
 } // namespace
 
 FileWriter::FileWriter(int fd, std::uint64_t expected, const Progress& progress)
-    : fd_(fd)
-    , reports_(progress, RunStep::Save, expected)
+    : reports_(progress, RunStep::Save, expected)
     , regularFile_(isRegularFile(fd))
     , flush_(fd)
 {

@@ -51,7 +51,6 @@ private:
     void moveAll(WriteSource source, const Ways& ways);
     void wrote(std::uint64_t n);
 
-    int fd_;
     SpacedReports reports_;
     bool regularFile_;
     std::uint64_t written_ = 0;
