@@ -9,6 +9,8 @@
 # and the window's peak memory.
 #   bench/window_bench.sh [ROUNDS]     default 4 rounds a source; an even number
 #                                      gives the core and the window first turn equally
+#   LINES=4G bench/window_bench.sh [ROUNDS]
+#                                      instead, the rounds on 41-byte lines of that size only
 #   LONG_RUN=4G bench/window_bench.sh  instead, one run of that size cancelled
 #                                      with Escape, then one timed to its end
 # Needs a build in $BUILD (default build/: ./test or scripts/build). The
@@ -60,9 +62,9 @@ time_cp() {
 
 md5_of() { md5sum <"$1" | cut -d' ' -f1; }
 
-# Fails unless the window's destination has the MD5 sum $1, the core's.
+# Fails unless the window's destination, of MD5 sum $1, is the core's, of MD5 sum $2.
 expect_window_result_as_core() {
-  [ "$(md5_of "$folder/window.txt")" = "$1" ] || fail "the window's destination differs from the core's"
+  [ "$1" = "$2" ] || fail "the window's destination differs from the core's"
 }
 
 # Prints the core's wall time and its processor time (user and system), in
@@ -86,8 +88,10 @@ time_core() {
 # start no process, which would take the processor from the run: they sleep
 # by reading a pipe no one writes to and read the clock and /proc themselves.
 # Prints the wall time and the processor time the program used, in seconds,
-# its peak memory in bytes, memfds included, and the slowest answer to the
-# window manager's ping meanwhile, in milliseconds.
+# its peak memory in bytes, memfds included, the slowest answer to the
+# window manager's ping meanwhile, in milliseconds, and the destination's MD5
+# sum. The destination goes then, as the core's does: a run that found the
+# other's file still in the page cache would have less free memory to fill.
 time_window() {
   # wm_ping is stopped here; should the bench end early, it ends with the X server.
   local bytes=$1 start first_ticks last idle_since pause ping_pid
@@ -118,7 +122,8 @@ time_window() {
   kill -TERM "$ping_pid"
   wait "$ping_pid" || true
   echo "$(calc "$idle_since - $start") $(calc "($last - $first_ticks) / $(getconf CLK_TCK)") $(peak_memory "$vorl_pid")" \
-    "$(awk '{ print $6 }' "$folder/pings.txt")"
+    "$(awk '{ print $6 }' "$folder/pings.txt")" "$(md5_of "$folder/window.txt")"
+  rm -f "$folder/window.txt"
 }
 
 # Starts the program with the files chosen through its dialogs.
@@ -140,7 +145,7 @@ stop_window() {
 bench_source() {
   local name=$1 source_file=$2 round measured i core_size core_md5
   local cp_times=() core_times=() core_cpus=() window_times=() window_cpus=() window_peaks=() pings=()
-  local bytes
+  local bytes window_md5
   bytes=$(stat -c %s "$source_file")
   printf '\n%s (%d bytes)\n' "$name" "$bytes"
   printf 'round  cp+sync  core (cpu)       window (cpu)     window/core  window/cp  cpu window/core  slowest ping\n'
@@ -161,13 +166,13 @@ bench_source() {
     fi
     focus_window "$main_window"
     measured=$(time_window "$core_size")
-    read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] <<<"$measured"
+    read -r window_times[i] window_cpus[i] window_peaks[i] pings[i] window_md5 <<<"$measured"
     stop_window
     if ((round % 2 == 0)); then
       measured=$(time_core "$source_file")
       read -r core_times[i] core_cpus[i] core_size core_md5 <<<"$measured"
     fi
-    expect_window_result_as_core "$core_md5"
+    expect_window_result_as_core "$window_md5" "$core_md5"
     printf '%5d  %5.2f s  %5.2f s (%5.2f)  %5.2f s (%5.2f)  %11.2f  %9.2f  %15.2f  %9.0f ms\n' "$round" \
       "${cp_times[$i]}" "${core_times[$i]}" "${core_cpus[$i]}" "${window_times[$i]}" "${window_cpus[$i]}" \
       "$(calc "${window_times[$i]} / ${core_times[$i]}")" "$(calc "${window_times[$i]} / ${cp_times[$i]}")" \
@@ -217,12 +222,19 @@ long_run() {
     "$(echo "$measured" | cut -d' ' -f1)" "$(echo "$measured" | cut -d' ' -f2)" \
     "$(calc "$(echo "$measured" | cut -d' ' -f3) / $(stat -c %s "$source_file")")" "$(echo "$measured" | cut -d' ' -f4)"
   stop_window
-  expect_window_result_as_core "$core_md5"
+  expect_window_result_as_core "$(echo "$measured" | cut -d' ' -f5)" "$core_md5"
 }
 
 echo "commit $(git -C "$root" rev-parse --short HEAD), $rounds rounds a source, load average $(cut -d' ' -f1 /proc/loadavg)"
 if [ -n "${LONG_RUN:-}" ]; then
   long_run "$LONG_RUN"
+  exit 0
+fi
+if [ -n "${LINES:-}" ]; then
+  sized_source="$folder/lines-$LINES.txt"
+  [ -f "$sized_source" ] || yes "$line" | head -c "$LINES" >"$sized_source" || true
+  sync
+  bench_source "$LINES of 41-byte lines" "$sized_source"
   exit 0
 fi
 bench_source "1 GiB of 41-byte lines" "$lines_source"

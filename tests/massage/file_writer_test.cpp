@@ -1,15 +1,20 @@
 #include "massage/files/file_writer.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -183,6 +188,29 @@ private:
     std::atomic<int> beside_ { 0 };
 };
 
+/// How many pages of the first bytes of the file at path are in the page cache.
+std::size_t pagesCached(const std::string& path, std::size_t bytes)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    void* const mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd.get(), 0);
+    if (mapped == MAP_FAILED)
+        throw std::system_error(errno, std::system_category(), "mmap");
+    const auto pageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> cached((bytes + pageBytes - 1) / pageBytes);
+    const int result = ::mincore(mapped, bytes, cached.data());
+    ::munmap(mapped, bytes);
+    if (result != 0)
+        throw std::system_error(errno, std::system_category(), "mincore");
+    return static_cast<std::size_t>(std::count_if(cached.begin(), cached.end(), [](unsigned char c) { return c & 1; }));
+}
+
+/// Whether the folder is in memory, where a file's pages cannot leave it.
+bool inMemory(const TempFolder& folder)
+{
+    struct statfs status { };
+    return ::statfs(folder.path().c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
+}
+
 TEST(FileWriter, FlushesBesideTheWritesAndReportsAFlushThatFailed)
 {
     struct Case {
@@ -206,6 +234,13 @@ TEST(FileWriter, FlushesBesideTheWritesAndReportsAFlushThatFailed)
         else
             EXPECT_THROW_MESSAGE(writer.finish(), massage::EWriteError, "Stream write error");
         EXPECT_GT(calls.flushesBesideTheWrites(), 0);
+        if (c.error != 0)
+            continue;
+        // What was flushed left the page cache, and reads back from the disk.
+        if (!inMemory(folder)) {
+            EXPECT_EQ(pagesCached(folder / "destination", kMiB), 0u);
+        }
+        EXPECT_EQ(testfiles::readFile(folder / "destination"), std::string(80 * kMiB, 'x'));
     }
 }
 

@@ -103,7 +103,7 @@ void FileWriter::wrote(std::uint64_t n)
     // leaving it all to the final fsync, was measured to shorten that wait
     // to almost nothing (see BENCHMARKS.md).
     if (regularFile_ && unflushed_ >= kFlushSpacing) {
-        flush_.ask();
+        flush_.ask(written_);
         unflushed_ = 0;
     }
 }
