@@ -5,6 +5,9 @@
 # and the load average:
 #   bench/copy_run_pairs.sh BUILD_A BUILD_B SOURCE [ROUNDS]
 # with BUILD_A and BUILD_B build folders holding bench/vorl_copy_file.
+# BEFORE_EACH_RUN, where set, is a shell command run before each timed run,
+# untimed: for instance one that touches and frees a large block of memory,
+# so that each run finds the machine's memory in that state.
 set -euo pipefail
 a=$1 b=$2 source=$3 rounds=${4:-6}
 destination=$(dirname "$source")/copy_run_pairs.destination
@@ -22,6 +25,7 @@ for round in $(seq 1 "$rounds"); do
   for what in ${orders[$(((round - 1) % 3))]}; do
     rm -f "$destination"
     sync
+    [ -z "${BEFORE_EACH_RUN:-}" ] || bash -c "$BEFORE_EACH_RUN"
     start=$(date +%s.%N)
     run "$what"
     took[$what]=$(echo "$(date +%s.%N) - $start" | bc)
