@@ -1,9 +1,7 @@
 #include "massage/files/file_writer.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/mman.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -204,11 +202,17 @@ std::size_t pagesCached(const std::string& path, std::size_t bytes)
     return static_cast<std::size_t>(std::count_if(cached.begin(), cached.end(), [](unsigned char c) { return c & 1; }));
 }
 
-/// Whether the folder is in memory, where a file's pages cannot leave it.
-bool inMemory(const TempFolder& folder)
+/// Whether the pages of a file in the folder can leave the page cache: not
+/// where the folder is itself in memory (tmpfs, ramfs).
+bool pagesCanLeaveCache(const TempFolder& folder)
 {
-    struct statfs status { };
-    return ::statfs(folder.path().c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
+    const std::string probe = folder / "probe";
+    testfiles::writeFile(probe, std::string(kMiB, 'p'));
+    const UniqueFd fd(::open(probe.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool left = ::fdatasync(fd.get()) == 0 && ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED) == 0
+        && pagesCached(probe, kMiB) == 0;
+    ::unlink(probe.c_str());
+    return left;
 }
 
 TEST(FileWriter, FlushesBesideTheWritesAndReportsAFlushThatFailed)
@@ -237,7 +241,7 @@ TEST(FileWriter, FlushesBesideTheWritesAndReportsAFlushThatFailed)
         if (c.error != 0)
             continue;
         // What was flushed left the page cache, and reads back from the disk.
-        if (!inMemory(folder)) {
+        if (pagesCanLeaveCache(folder)) {
             EXPECT_EQ(pagesCached(folder / "destination", kMiB), 0u);
         }
         EXPECT_EQ(testfiles::readFile(folder / "destination"), std::string(80 * kMiB, 'x'));
