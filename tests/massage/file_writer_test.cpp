@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "massage/errors.h"
+#include "massage/system/pages.h"
 #include "massage/system/system_calls.h"
 #include "massage/system/unique_fd.h"
 #include "test_files.h"
@@ -193,8 +194,7 @@ std::size_t pagesCached(const std::string& path, std::size_t bytes)
     void* const mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd.get(), 0);
     if (mapped == MAP_FAILED)
         throw std::system_error(errno, std::system_category(), "mmap");
-    const auto pageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> cached((bytes + pageBytes - 1) / pageBytes);
+    std::vector<unsigned char> cached(massage::pagesAround(bytes) / massage::pageSize());
     const int result = ::mincore(mapped, bytes, cached.data());
     ::munmap(mapped, bytes);
     if (result != 0)
